@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvane::config {
+
+// The literals the built-in configuration is made from. The product uses them as compiled;
+// the test harness replaces some (content address, update endpoint and key) and tests may
+// break one to see the context build fail.
+struct BuiltinValues {
+    std::string content_address;
+    std::string identifier;
+    std::vector<std::string> update_endpoints;
+    std::string update_pubkey;
+    std::string version = "2.6.0";
+};
+
+BuiltinValues builtin_values();
+
+}  // namespace orvane::config

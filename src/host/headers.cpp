@@ -1,0 +1,32 @@
+#include "host/headers.hpp"
+
+#include <algorithm>
+
+namespace orvane::host {
+
+namespace {
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+bool header_name_equals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::optional<std::string_view> Headers::get(std::string_view name) const {
+    for (const auto& [key, value] : entries_) {
+        if (header_name_equals(key, name)) return value;
+    }
+    return std::nullopt;
+}
+
+void Headers::set(std::string_view name, std::string_view value) {
+    std::erase_if(entries_, [&](const Entry& e) { return header_name_equals(e.first, name); });
+    add(name, value);
+}
+
+void Headers::add(std::string_view name, std::string_view value) {
+    entries_.emplace_back(std::string(name), std::string(value));
+}
+
+}  // namespace orvane::host

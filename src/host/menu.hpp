@@ -1,0 +1,69 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::host {
+
+// The system's standard actions that a menu item can carry; Custom items report their id
+// to the application as a menu event.
+enum class MenuAction {
+    Custom,
+    Separator,
+    About,
+    Services,
+    Hide,
+    HideOthers,
+    ShowAll,
+    Quit,
+    CloseWindow,
+    Undo,
+    Redo,
+    Cut,
+    Copy,
+    Paste,
+    SelectAll,
+    ToggleFullScreen,
+    Minimize,
+    Zoom,
+    BringAllToFront,
+};
+
+struct Accelerator {
+    std::string key;  // lower-case key character or key name
+    bool command = false;  // Cmd on macOS; shown and bound as Ctrl on Linux
+    bool shift = false;
+    bool alt = false;
+    bool control = false;
+    bool operator==(const Accelerator&) const = default;
+};
+
+struct AboutMetadata {
+    std::optional<std::string> name, version, short_version, authors, comments, copyright,
+        license, website, website_label, credits;
+};
+
+// A snapshot of a menu for the backend to show. Titles keep their mnemonic marks ("&Copy").
+struct MenuNode {
+    enum class Kind { Item, Check, Submenu, Separator };
+    Kind kind = Kind::Item;
+    std::string id;
+    std::string title;
+    MenuAction action = MenuAction::Custom;
+    std::optional<Accelerator> accelerator;
+    bool enabled = true;
+    bool checked = false;
+    std::optional<AboutMetadata> about;
+    std::vector<MenuNode> children;  // Submenu
+};
+
+struct MenuBar {
+    std::string id;
+    std::vector<MenuNode> submenus;
+};
+
+// "&&" shows as "&"; any other "&" is a mnemonic mark and is dropped.
+std::string shown_title(const std::string& stored);
+
+}  // namespace orvane::host

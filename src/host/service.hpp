@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/result.hpp"
+#include "host/command.hpp"
+#include "host/events.hpp"
+
+namespace orvane::host {
+
+class App;
+class Window;
+class Webview;
+
+struct PageScript {
+    std::string text;
+    bool main_frame_only = true;
+};
+
+enum class PageLoadEvent { Started, Finished };
+
+// The host's unit of extension. The host drives a service through these hooks, all on the
+// main thread but `handle_command`'s replies, which may come from any thread.
+class Service {
+public:
+    virtual ~Service() = default;
+
+    virtual std::string_view name() const = 0;
+    // Runs once while the application is built, with the service's settings (null if none).
+    virtual Status setup(App&, const nlohmann::json& /*settings*/) { return {}; }
+    virtual std::optional<PageScript> page_script() const { return std::nullopt; }
+    virtual void on_window_created(App&, Window&) {}
+    virtual void on_webview_created(App&, Webview&) {}
+    // False stops the navigation.
+    virtual bool on_navigation(App&, Webview&, const std::string& /*url*/) { return true; }
+    virtual void on_page_load(App&, Webview&, PageLoadEvent) {}
+    virtual void on_run_event(App&, RunEvent&) {}
+    // False: the service does not handle this command. True: it replies through the call's
+    // responder, now or later.
+    virtual bool handle_command(App&, CommandCall&) { return false; }
+};
+
+}  // namespace orvane::host

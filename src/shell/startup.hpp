@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "config/builtin_values.hpp"
+#include "host/backend.hpp"
+
+namespace orvane::shell {
+
+// What differs between the product and the test harness: the built-in values, an extra trusted
+// certificate authority, and the backend.
+struct StartupOptions {
+    config::BuiltinValues values = config::builtin_values();
+    std::optional<std::string> ca_file;
+    std::function<std::unique_ptr<host::Backend>()> make_backend;
+};
+
+// The whole start-up; ends the process (does not return).
+[[noreturn]] void run_shell(StartupOptions options);
+
+}  // namespace orvane::shell
