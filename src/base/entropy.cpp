@@ -1,9 +1,9 @@
 #include "base/entropy.hpp"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace orvane {
 
@@ -13,7 +13,8 @@ Status fill_random(std::span<uint8_t> buffer) {
         size_t chunk = std::min<size_t>(256, buffer.size() - done);
         if (getentropy(buffer.data() + done, chunk) != 0) {
             int code = errno;
-            return Error{std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"};
+            return Error{std::string(std::strerror(code)) + " (os error " + std::to_string(code) +
+                         ")"};
         }
         done += chunk;
     }

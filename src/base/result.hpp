@@ -13,7 +13,9 @@ struct Error {
     std::string message;
 };
 
-inline bool operator==(const Error& a, const Error& b) { return a.message == b.message; }
+inline bool operator==(const Error& a, const Error& b) {
+    return a.message == b.message;
+}
 
 // A value or an error. Errors are values in this code base; nothing throws across
 // a layer boundary.
@@ -21,7 +23,7 @@ template <class T>
 class [[nodiscard]] Result {
     static_assert(!std::is_same_v<std::decay_t<T>, Error>, "Result<Error> is ambiguous");
 
-public:
+  public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
 
@@ -46,13 +48,13 @@ public:
         return ok() ? value() : static_cast<T>(std::forward<U>(fallback));
     }
 
-private:
+  private:
     std::variant<T, Error> state_;
 };
 
 template <>
 class [[nodiscard]] Result<void> {
-public:
+  public:
     Result() = default;
     Result(Error error) : error_(std::move(error)), failed_(true) {}
 
@@ -61,7 +63,7 @@ public:
     const Error& error() const { return error_; }
     Error&& take_error() && { return std::move(error_); }
 
-private:
+  private:
     Error error_;
     bool failed_ = false;
 };

@@ -8,7 +8,8 @@ namespace orvane {
 namespace {
 
 bool is_digits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool is_identifier_char(char c) {
@@ -34,7 +35,8 @@ Result<std::vector<std::string>> parse_identifiers(std::string_view text, bool p
     size_t start = 0;
     for (;;) {
         size_t dot = text.find('.', start);
-        std::string_view id = text.substr(start, dot == std::string_view::npos ? text.npos : dot - start);
+        std::string_view id =
+            text.substr(start, dot == std::string_view::npos ? text.npos : dot - start);
         if (id.empty()) return Error{std::string("empty identifier segment in ") + what};
         if (!std::all_of(id.begin(), id.end(), is_identifier_char)) {
             return Error{std::string("unexpected character in ") + what};
@@ -67,7 +69,8 @@ std::strong_ordering compare_identifier(const std::string& a, const std::string&
     return a.compare(b) <=> 0;
 }
 
-std::strong_ordering compare_lists(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+std::strong_ordering compare_lists(const std::vector<std::string>& a,
+                                   const std::vector<std::string>& b) {
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
         if (auto c = compare_identifier(a[i], b[i]); c != 0) return c;
     }
@@ -111,7 +114,8 @@ Result<SemVer> parse_semver(std::string_view text) {
         parts[i] = rest.substr(start, i < 2 ? dot - start : rest.npos);
         start = dot + 1;
     }
-    if (parts[2].find('.') != std::string_view::npos) return Error{"unexpected character '.' after patch version number"};
+    if (parts[2].find('.') != std::string_view::npos)
+        return Error{"unexpected character '.' after patch version number"};
     const char* names[3] = {"major", "minor", "patch"};
     uint64_t* fields[3] = {&v.major, &v.minor, &v.patch};
     for (int i = 0; i < 3; ++i) {
@@ -133,7 +137,8 @@ Result<SemVer> parse_semver(std::string_view text) {
 }
 
 std::string SemVer::to_string() const {
-    std::string out = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+    std::string out =
+        std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
     if (!pre.empty()) out += "-" + join(pre);
     if (!build.empty()) out += "+" + join(build);
     return out;

@@ -16,13 +16,17 @@ std::string lower_ascii(std::string_view text) {
     return out;
 }
 
-bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+bool is_c0_or_space(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
 
 // Leading and trailing C0 controls and spaces are cut; tabs and line breaks anywhere removed.
 std::string preprocess(std::string_view text) {
     size_t begin = 0, end = text.size();
-    while (begin < end && is_c0_or_space(text[begin])) ++begin;
-    while (end > begin && is_c0_or_space(text[end - 1])) --end;
+    while (begin < end && is_c0_or_space(text[begin]))
+        ++begin;
+    while (end > begin && is_c0_or_space(text[end - 1]))
+        --end;
     std::string out;
     out.reserve(end - begin);
     for (size_t i = begin; i < end; ++i) {
@@ -76,7 +80,8 @@ Result<Url> parse_url(std::string_view input) {
             auto digits = view.port();
             if (!digits.empty()) {
                 unsigned value = 0;
-                auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+                auto [end, ec] =
+                    std::from_chars(digits.data(), digits.data() + digits.size(), value);
                 if (ec != std::errc() || end != digits.data() + digits.size() || value > 65535) {
                     return Error{"invalid URL: port out of range"};
                 }
@@ -122,7 +127,8 @@ std::string Url::origin() const {
 }
 
 bool Url::same_origin(const Url& other) const {
-    return scheme == other.scheme && host == other.host && effective_port() == other.effective_port();
+    return scheme == other.scheme && host == other.host &&
+           effective_port() == other.effective_port();
 }
 
 }  // namespace orvane

@@ -37,13 +37,17 @@ void App::set_configured_windows(std::vector<WindowAttributes> windows) {
     configured_windows_ = std::move(windows);
 }
 
-void App::set_startup_hook(StartupHook hook) { startup_hook_ = std::move(hook); }
+void App::set_startup_hook(StartupHook hook) {
+    startup_hook_ = std::move(hook);
+}
 
 void App::add_window_listener(Window::Listener listener) {
     window_listeners_.push_back(std::move(listener));
 }
 
-void App::set_page_scripts(std::vector<PageScript> scripts) { page_scripts_ = std::move(scripts); }
+void App::set_page_scripts(std::vector<PageScript> scripts) {
+    page_scripts_ = std::move(scripts);
+}
 
 void App::set_scheme_handler(const std::string& scheme, SchemeHandler handler) {
     scheme_handlers_[scheme] = std::move(handler);
@@ -54,7 +58,8 @@ void App::set_message_handler(const std::string& name, MessageHandler handler) {
 }
 
 Result<WebviewWindow> App::create_window(WindowAttributes attributes) {
-    attributes.scripts.insert(attributes.scripts.begin(), page_scripts_.begin(), page_scripts_.end());
+    attributes.scripts.insert(attributes.scripts.begin(), page_scripts_.begin(),
+                              page_scripts_.end());
     auto created = backend_->create_window(attributes);
     if (!created) return created;
     WebviewWindow pair = *created;
@@ -62,9 +67,12 @@ Result<WebviewWindow> App::create_window(WindowAttributes attributes) {
         std::lock_guard lock(windows_mutex_);
         windows_.push_back(pair);
     }
-    for (const auto& listener : window_listeners_) pair.window->add_listener(listener);
-    for (const auto& s : services()) s->on_window_created(*this, *pair.window);
-    for (const auto& s : services()) s->on_webview_created(*this, *pair.webview);
+    for (const auto& listener : window_listeners_)
+        pair.window->add_listener(listener);
+    for (const auto& s : services())
+        s->on_window_created(*this, *pair.window);
+    for (const auto& s : services())
+        s->on_webview_created(*this, *pair.webview);
     return pair;
 }
 
@@ -129,7 +137,8 @@ void App::exit_with(int code) {
 }
 
 void App::dispatch_run_event(RunEvent& event) {
-    for (const auto& s : services()) s->on_run_event(*this, event);
+    for (const auto& s : services())
+        s->on_run_event(*this, event);
     if (run_callback_) run_callback_(shared_from_this(), event);
 }
 
@@ -168,7 +177,8 @@ void App::on_window_event(Window& window, WindowEvent& event) {
     if (run_event.window_event->close_prevented()) event.prevent_close();
     if (event.kind == WindowEventKind::Destroyed) {
         std::lock_guard lock(windows_mutex_);
-        std::erase_if(windows_, [&](const WebviewWindow& pair) { return pair.window.get() == &window; });
+        std::erase_if(windows_,
+                      [&](const WebviewWindow& pair) { return pair.window.get() == &window; });
     }
 }
 
@@ -178,7 +188,9 @@ void App::on_menu_event(const std::string& id) {
     dispatch_run_event(menu);
 }
 
-void App::on_quit_requested() { exit_with(0); }
+void App::on_quit_requested() {
+    exit_with(0);
+}
 
 void App::on_scheme_request(Webview& webview, const std::string& scheme, SchemeRequest request,
                             std::shared_ptr<SchemeResponder> responder) {
@@ -197,12 +209,14 @@ void App::on_script_message(Webview& webview, const std::string& handler, std::s
 
 bool App::on_navigation(Webview& webview, const std::string& url) {
     bool allowed = true;
-    for (const auto& s : services()) allowed = s->on_navigation(*this, webview, url) && allowed;
+    for (const auto& s : services())
+        allowed = s->on_navigation(*this, webview, url) && allowed;
     return allowed;
 }
 
 void App::on_page_load(Webview& webview, PageLoadEvent event) {
-    for (const auto& s : services()) s->on_page_load(*this, webview, event);
+    for (const auto& s : services())
+        s->on_page_load(*this, webview, event);
 }
 
 }  // namespace orvane::host

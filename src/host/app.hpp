@@ -34,7 +34,7 @@ inline constexpr const char* kSendFailed = "failed to send message to the event 
 // The application core: service store, state registry, windows, run events and the exit
 // path, over a backend. Backend-independent.
 class App : public std::enable_shared_from_this<App>, private BackendEvents {
-public:
+  public:
     static ShellHandle create(std::unique_ptr<Backend> backend);
     ~App() override;
 
@@ -90,7 +90,7 @@ public:
 
     void dispatch_run_event(RunEvent& event);
 
-private:
+  private:
     explicit App(std::unique_ptr<Backend> backend);
 
     void on_ready() override;

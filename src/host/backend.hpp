@@ -11,8 +11,8 @@
 #include "host/menu.hpp"
 #include "host/notifier.hpp"
 #include "host/scheme.hpp"
-#include "host/window.hpp"
 #include "host/webview.hpp"
+#include "host/window.hpp"
 #include "host/window_attributes.hpp"
 
 namespace orvane::host {
@@ -24,7 +24,7 @@ struct WebviewWindow {
 
 // What a backend reports to the application core, always on the main thread.
 class BackendEvents {
-public:
+  public:
     virtual ~BackendEvents() = default;
     virtual void on_ready() = 0;
     virtual void on_reopen(bool has_visible_windows) = 0;
@@ -44,7 +44,7 @@ public:
 
 // The platform: event loop, windows and web views, monitors, menus and notifications.
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // Runs the event loop on the calling thread, which becomes the main thread, until quit.
@@ -57,7 +57,8 @@ public:
     virtual bool is_main_thread() const = 0;
 
     // Registers the URL schemes and the script message handler every web view gets.
-    virtual void register_schemes(std::vector<std::string> schemes, std::string message_handler) = 0;
+    virtual void register_schemes(std::vector<std::string> schemes,
+                                  std::string message_handler) = 0;
     virtual Result<WebviewWindow> create_window(const WindowAttributes& attributes) = 0;
 
     virtual std::vector<Monitor> available_monitors() = 0;

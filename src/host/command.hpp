@@ -28,7 +28,7 @@ struct Reply {
 
 // Delivers one reply to the page that made the call. Any thread; only the first reply counts.
 class Responder {
-public:
+  public:
     virtual ~Responder() = default;
     virtual void reply(Reply reply) = 0;
 };

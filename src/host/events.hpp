@@ -25,17 +25,17 @@ struct WindowEvent {
     explicit WindowEvent(WindowEventKind event_kind) : kind(event_kind) {}
 
     WindowEventKind kind;
-    PhysicalSize size;          // Resized (new inner size), ScaleFactorChanged
-    PhysicalPosition position;  // Moved (new outer position)
-    bool focused = false;       // Focused
-    double scale_factor = 1;    // ScaleFactorChanged
-    Theme theme = Theme::Light; // ThemeChanged
+    PhysicalSize size;           // Resized (new inner size), ScaleFactorChanged
+    PhysicalPosition position;   // Moved (new outer position)
+    bool focused = false;        // Focused
+    double scale_factor = 1;     // ScaleFactorChanged
+    Theme theme = Theme::Light;  // ThemeChanged
 
     // The reply slot of a close request: any handler may ask to keep the window.
     void prevent_close() { close_prevented_ = true; }
     bool close_prevented() const { return close_prevented_; }
 
-private:
+  private:
     bool close_prevented_ = false;
 };
 
@@ -56,16 +56,16 @@ struct RunEvent {
     explicit RunEvent(RunEventKind event_kind) : kind(event_kind) {}
 
     RunEventKind kind;
-    int exit_code = 0;                      // Exit, ExitRequested
-    bool has_visible_windows = false;       // Reopen
-    std::string label;                      // WindowEvent: the window's label
+    int exit_code = 0;                        // Exit, ExitRequested
+    bool has_visible_windows = false;         // Reopen
+    std::string label;                        // WindowEvent: the window's label
     std::optional<WindowEvent> window_event;  // WindowEvent
-    std::string menu_id;                    // MenuEvent
+    std::string menu_id;                      // MenuEvent
 
     void prevent_exit() { exit_prevented_ = true; }
     bool exit_prevented() const { return exit_prevented_; }
 
-private:
+  private:
     bool exit_prevented_ = false;
 };
 

@@ -35,6 +35,8 @@ struct Monitor {
 
 enum class Theme { Light, Dark };
 
-inline const char* theme_name(Theme theme) { return theme == Theme::Dark ? "dark" : "light"; }
+inline const char* theme_name(Theme theme) {
+    return theme == Theme::Dark ? "dark" : "light";
+}
 
 }  // namespace orvane::host

@@ -10,7 +10,7 @@ namespace orvane::host {
 
 // HTTP-style header list: names compare without regard to ASCII case, values are bytes.
 class Headers {
-public:
+  public:
     using Entry = std::pair<std::string, std::string>;
 
     Headers() = default;
@@ -25,7 +25,7 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
     bool empty() const { return entries_.empty(); }
 
-private:
+  private:
     std::vector<Entry> entries_;
 };
 

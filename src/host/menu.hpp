@@ -31,7 +31,7 @@ enum class MenuAction {
 };
 
 struct Accelerator {
-    std::string key;  // lower-case key character or key name
+    std::string key;       // lower-case key character or key name
     bool command = false;  // Cmd on macOS; shown and bound as Ctrl on Linux
     bool shift = false;
     bool alt = false;
@@ -40,8 +40,8 @@ struct Accelerator {
 };
 
 struct AboutMetadata {
-    std::optional<std::string> name, version, short_version, authors, comments, copyright,
-        license, website, website_label, credits;
+    std::optional<std::string> name, version, short_version, authors, comments, copyright, license,
+        website, website_label, credits;
 };
 
 // A snapshot of a menu for the backend to show. Titles keep their mnemonic marks ("&Copy").

@@ -25,7 +25,7 @@ struct NotifyCall {
 
 // Delivers desktop notifications. Blocking: call it on a worker, never on the main thread.
 class Notifier {
-public:
+  public:
     virtual ~Notifier() = default;
     virtual Status notify(const NotifyCall& call) = 0;
 };

@@ -10,7 +10,7 @@ namespace orvane::host {
 // The asynchronous runtime: a small worker pool started on first use, and blocking workers
 // for work that waits on the outside world. Tasks are detached: nothing joins them.
 class Runtime {
-public:
+  public:
     explicit Runtime(unsigned workers = 2) : worker_count_(workers) {}
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -19,7 +19,7 @@ public:
     void spawn_blocking(std::function<void()> task);
     bool started() const;
 
-private:
+  private:
     struct Queue {
         std::mutex mutex;
         std::condition_variable ready;

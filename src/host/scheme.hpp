@@ -23,7 +23,7 @@ struct SchemeResponse {
 // Answers one scheme request. May be called once, from any thread. Dropping it unanswered
 // leaves the request pending; the engine gives up on it with its page.
 class SchemeResponder {
-public:
+  public:
     virtual ~SchemeResponder() = default;
     virtual void respond(SchemeResponse response) = 0;
 };

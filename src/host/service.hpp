@@ -26,12 +26,13 @@ enum class PageLoadEvent { Started, Finished };
 // The host's unit of extension. The host drives a service through these hooks, all on the
 // main thread but `handle_command`'s replies, which may come from any thread.
 class Service {
-public:
+  public:
     virtual ~Service() = default;
 
     virtual std::string_view name() const = 0;
-    // Runs once while the application is built, with the service's settings (null if none).
-    virtual Status setup(App&, const nlohmann::json& /*settings*/) { return {}; }
+    // Runs once while the application is built, with the service's settings as JSON text
+    // (empty when it has none), so that a reader can refuse duplicate keys.
+    virtual Status setup(App&, std::string_view /*settings_json*/) { return {}; }
     virtual std::optional<PageScript> page_script() const { return std::nullopt; }
     virtual void on_window_created(App&, Window&) {}
     virtual void on_webview_created(App&, Webview&) {}

@@ -9,7 +9,7 @@ namespace orvane::host {
 
 // A web view inside a window. Main thread only, like Window.
 class Webview {
-public:
+  public:
     virtual ~Webview() = default;
 
     virtual const std::string& label() const = 0;

@@ -14,7 +14,7 @@ namespace orvane::host {
 // A native window. Every operation runs on the main thread; other threads go through
 // App::post or App::run_on_main.
 class Window {
-public:
+  public:
     using Listener = std::function<void(Window&, WindowEvent&)>;
 
     virtual ~Window() = default;
@@ -62,12 +62,13 @@ public:
     // Listeners see every event of this window, in the order they were added.
     void add_listener(Listener listener) { listeners_.push_back(std::move(listener)); }
 
-protected:
+  protected:
     void notify_listeners(WindowEvent& event) {
-        for (auto& listener : listeners_) listener(*this, event);
+        for (auto& listener : listeners_)
+            listener(*this, event);
     }
 
-private:
+  private:
     std::vector<Listener> listeners_;
     friend class App;
 };

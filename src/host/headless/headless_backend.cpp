@@ -4,14 +4,15 @@ namespace orvane::host::headless {
 
 namespace {
 class SlotResponder : public SchemeResponder {
-public:
-    explicit SlotResponder(std::shared_ptr<HeadlessBackend::ResponseSlot> slot) : slot_(std::move(slot)) {}
+  public:
+    explicit SlotResponder(std::shared_ptr<HeadlessBackend::ResponseSlot> slot)
+        : slot_(std::move(slot)) {}
     void respond(SchemeResponse response) override {
         std::lock_guard lock(slot_->mutex);
         if (!slot_->response) slot_->response = std::move(response);
     }
 
-private:
+  private:
     std::shared_ptr<HeadlessBackend::ResponseSlot> slot_;
 };
 
@@ -73,9 +74,12 @@ bool HeadlessBackend::post(std::function<void()> work) {
     return true;
 }
 
-bool HeadlessBackend::is_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+bool HeadlessBackend::is_main_thread() const {
+    return std::this_thread::get_id() == main_thread_;
+}
 
-void HeadlessBackend::register_schemes(std::vector<std::string> schemes, std::string message_handler) {
+void HeadlessBackend::register_schemes(std::vector<std::string> schemes,
+                                       std::string message_handler) {
     schemes_ = std::move(schemes);
     message_handler_ = std::move(message_handler);
 }
@@ -89,11 +93,16 @@ Result<WebviewWindow> HeadlessBackend::create_window(const WindowAttributes& att
     if (attributes.center && !options_.monitors.empty()) {
         const auto& m = options_.monitors.front();
         window->state.outer_position = {
-            m.position.x + static_cast<int32_t>((m.size.width - std::min(m.size.width, window->state.inner_size.width)) / 2),
-            m.position.y + static_cast<int32_t>((m.size.height - std::min(m.size.height, window->state.inner_size.height)) / 2)};
+            m.position.x +
+                static_cast<int32_t>(
+                    (m.size.width - std::min(m.size.width, window->state.inner_size.width)) / 2),
+            m.position.y +
+                static_cast<int32_t>(
+                    (m.size.height - std::min(m.size.height, window->state.inner_size.height)) /
+                    2)};
     }
-    auto webview = std::make_shared<HeadlessWebview>(attributes.label, attributes.label, attributes.url,
-                                                     attributes.scripts);
+    auto webview = std::make_shared<HeadlessWebview>(attributes.label, attributes.label,
+                                                     attributes.url, attributes.scripts);
     webview->size_ = window->state.inner_size;
     windows_[attributes.label] = {window, webview};
     return WebviewWindow{window, webview};
@@ -116,7 +125,8 @@ Status HeadlessBackend::set_menu_bar(const MenuBar& menu) {
     return {};
 }
 
-Status HeadlessBackend::popup_menu(const MenuNode&, Window&, std::optional<std::pair<double, double>>) {
+Status HeadlessBackend::popup_menu(const MenuNode&, Window&,
+                                   std::optional<std::pair<double, double>>) {
     ++popups;
     return {};
 }
@@ -144,7 +154,9 @@ size_t HeadlessBackend::pump_for(std::chrono::milliseconds timeout) {
     return pump();
 }
 
-void HeadlessBackend::reopen(bool has_visible_windows) { events_->on_reopen(has_visible_windows); }
+void HeadlessBackend::reopen(bool has_visible_windows) {
+    events_->on_reopen(has_visible_windows);
+}
 
 void HeadlessBackend::window_event(const std::string& label, WindowEvent event) {
     auto* w = window(label);
@@ -182,21 +194,28 @@ void HeadlessBackend::move(const std::string& label, PhysicalPosition outer_posi
     events_->on_window_event(*w, event);
 }
 
-void HeadlessBackend::menu_event(const std::string& id) { events_->on_menu_event(id); }
+void HeadlessBackend::menu_event(const std::string& id) {
+    events_->on_menu_event(id);
+}
 
-void HeadlessBackend::quit_from_menu() { events_->on_quit_requested(); }
+void HeadlessBackend::quit_from_menu() {
+    events_->on_quit_requested();
+}
 
 std::shared_ptr<HeadlessBackend::ResponseSlot> HeadlessBackend::scheme_request(
     const std::string& webview_label, const std::string& scheme, SchemeRequest request) {
     auto slot = std::make_shared<ResponseSlot>();
     auto* w = webview(webview_label);
-    if (w) events_->on_scheme_request(*w, scheme, std::move(request), std::make_shared<SlotResponder>(slot));
+    if (w)
+        events_->on_scheme_request(*w, scheme, std::move(request),
+                                   std::make_shared<SlotResponder>(slot));
     return slot;
 }
 
 void HeadlessBackend::script_message(const std::string& webview_label, const std::string& handler,
                                      std::string message) {
-    if (auto* w = webview(webview_label)) events_->on_script_message(*w, handler, std::move(message));
+    if (auto* w = webview(webview_label))
+        events_->on_script_message(*w, handler, std::move(message));
 }
 
 void HeadlessBackend::navigate(const std::string& webview_label, const std::string& url) {

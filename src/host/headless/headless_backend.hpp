@@ -21,7 +21,7 @@ class HeadlessWebview;
 // A window without a display: its state is plain data that tests can read and set. Operations
 // named in `failing` fail with "<name> failed".
 class HeadlessWindow : public Window {
-public:
+  public:
     HeadlessWindow(const WindowAttributes& attributes, double scale_factor);
 
     const std::string& label() const override { return label_; }
@@ -81,14 +81,14 @@ public:
     // Lets the backend deliver this window's events to the application core.
     void emit(WindowEvent& event) { notify_listeners(event); }
 
-private:
+  private:
     Status check(const char* operation);
     std::string label_;
     double scale_;
 };
 
 class HeadlessWebview : public Webview {
-public:
+  public:
     HeadlessWebview(std::string label, std::string window_label, std::string url,
                     std::vector<PageScript> scripts);
 
@@ -104,18 +104,18 @@ public:
     std::vector<PageScript> scripts;     // injected at document start, in order
     std::vector<std::string> evaluated;  // every script evaluated, in order
 
-private:
+  private:
     std::string label_;
     std::string window_label_;
 };
 
 class RecordingNotifier : public Notifier {
-public:
+  public:
     Status notify(const NotifyCall& call) override;
     std::vector<NotifyCall> calls() const;
     std::optional<std::string> fail_with;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<NotifyCall> calls_;
 };
@@ -132,7 +132,7 @@ struct HeadlessOptions {
 
 // An in-process backend: no display, everything observable and scriptable from tests.
 class HeadlessBackend : public Backend {
-public:
+  public:
     explicit HeadlessBackend(HeadlessOptions options = {});
 
     int run(BackendEvents& events) override;
@@ -187,7 +187,7 @@ public:
     bool single_instance_released() const { return single_instance_released_; }
     int popups = 0;
 
-private:
+  private:
     HeadlessOptions options_;
     BackendEvents* events_ = nullptr;
     std::thread::id main_thread_;
@@ -196,7 +196,8 @@ private:
     std::deque<std::function<void()>> queue_;
     bool ended_ = false;
     std::optional<int> status_;
-    std::map<std::string, std::pair<std::shared_ptr<HeadlessWindow>, std::shared_ptr<HeadlessWebview>>>
+    std::map<std::string,
+             std::pair<std::shared_ptr<HeadlessWindow>, std::shared_ptr<HeadlessWebview>>>
         windows_;
     std::vector<std::string> schemes_;
     std::string message_handler_;

@@ -35,53 +35,90 @@ Status HeadlessWindow::check(const char* operation) {
     return {};
 }
 
-#define HEADLESS_QUERY(name, expr)             \
+#define HEADLESS_QUERY(name, expr)                   \
     if (auto s = check(#name); !s) return s.error(); \
     return expr
 
-Result<double> HeadlessWindow::scale_factor() { HEADLESS_QUERY(scale_factor, scale_); }
+Result<double> HeadlessWindow::scale_factor() {
+    HEADLESS_QUERY(scale_factor, scale_);
+}
 Result<PhysicalPosition> HeadlessWindow::inner_position() {
-    HEADLESS_QUERY(inner_position, (PhysicalPosition{
-                                       state.outer_position.x + static_cast<int32_t>(state.frame_width),
-                                       state.outer_position.y + static_cast<int32_t>(state.title_height)}));
+    HEADLESS_QUERY(
+        inner_position,
+        (PhysicalPosition{state.outer_position.x + static_cast<int32_t>(state.frame_width),
+                          state.outer_position.y + static_cast<int32_t>(state.title_height)}));
 }
 Result<PhysicalPosition> HeadlessWindow::outer_position() {
     HEADLESS_QUERY(outer_position, state.outer_position);
 }
-Result<PhysicalSize> HeadlessWindow::inner_size() { HEADLESS_QUERY(inner_size, state.inner_size); }
+Result<PhysicalSize> HeadlessWindow::inner_size() {
+    HEADLESS_QUERY(inner_size, state.inner_size);
+}
 Result<PhysicalSize> HeadlessWindow::outer_size() {
     HEADLESS_QUERY(outer_size, (PhysicalSize{state.inner_size.width + 2 * state.frame_width,
-                                             state.inner_size.height + state.title_height + state.frame_width}));
+                                             state.inner_size.height + state.title_height +
+                                                 state.frame_width}));
 }
-Result<bool> HeadlessWindow::is_fullscreen() { HEADLESS_QUERY(is_fullscreen, state.fullscreen); }
-Result<bool> HeadlessWindow::is_minimized() { HEADLESS_QUERY(is_minimized, state.minimized); }
-Result<bool> HeadlessWindow::is_maximized() { HEADLESS_QUERY(is_maximized, state.maximized); }
-Result<bool> HeadlessWindow::is_focused() { HEADLESS_QUERY(is_focused, state.focused); }
-Result<bool> HeadlessWindow::is_decorated() { HEADLESS_QUERY(is_decorated, state.decorated); }
-Result<bool> HeadlessWindow::is_resizable() { HEADLESS_QUERY(is_resizable, state.resizable); }
-Result<bool> HeadlessWindow::is_maximizable() { HEADLESS_QUERY(is_maximizable, state.maximizable); }
-Result<bool> HeadlessWindow::is_minimizable() { HEADLESS_QUERY(is_minimizable, state.minimizable); }
-Result<bool> HeadlessWindow::is_closable() { HEADLESS_QUERY(is_closable, state.closable); }
-Result<bool> HeadlessWindow::is_visible() { HEADLESS_QUERY(is_visible, state.visible); }
-Result<bool> HeadlessWindow::is_enabled() { HEADLESS_QUERY(is_enabled, state.enabled); }
-Result<bool> HeadlessWindow::is_always_on_top() { HEADLESS_QUERY(is_always_on_top, state.always_on_top); }
-Result<std::string> HeadlessWindow::title() { HEADLESS_QUERY(title, state.title); }
-Result<Theme> HeadlessWindow::theme() { HEADLESS_QUERY(theme, state.theme); }
+Result<bool> HeadlessWindow::is_fullscreen() {
+    HEADLESS_QUERY(is_fullscreen, state.fullscreen);
+}
+Result<bool> HeadlessWindow::is_minimized() {
+    HEADLESS_QUERY(is_minimized, state.minimized);
+}
+Result<bool> HeadlessWindow::is_maximized() {
+    HEADLESS_QUERY(is_maximized, state.maximized);
+}
+Result<bool> HeadlessWindow::is_focused() {
+    HEADLESS_QUERY(is_focused, state.focused);
+}
+Result<bool> HeadlessWindow::is_decorated() {
+    HEADLESS_QUERY(is_decorated, state.decorated);
+}
+Result<bool> HeadlessWindow::is_resizable() {
+    HEADLESS_QUERY(is_resizable, state.resizable);
+}
+Result<bool> HeadlessWindow::is_maximizable() {
+    HEADLESS_QUERY(is_maximizable, state.maximizable);
+}
+Result<bool> HeadlessWindow::is_minimizable() {
+    HEADLESS_QUERY(is_minimizable, state.minimizable);
+}
+Result<bool> HeadlessWindow::is_closable() {
+    HEADLESS_QUERY(is_closable, state.closable);
+}
+Result<bool> HeadlessWindow::is_visible() {
+    HEADLESS_QUERY(is_visible, state.visible);
+}
+Result<bool> HeadlessWindow::is_enabled() {
+    HEADLESS_QUERY(is_enabled, state.enabled);
+}
+Result<bool> HeadlessWindow::is_always_on_top() {
+    HEADLESS_QUERY(is_always_on_top, state.always_on_top);
+}
+Result<std::string> HeadlessWindow::title() {
+    HEADLESS_QUERY(title, state.title);
+}
+Result<Theme> HeadlessWindow::theme() {
+    HEADLESS_QUERY(theme, state.theme);
+}
 Result<std::optional<Monitor>> HeadlessWindow::current_monitor() {
     HEADLESS_QUERY(current_monitor, state.monitor);
 }
 
 #undef HEADLESS_QUERY
 
-#define HEADLESS_ACTION(name, description, effect)        \
-    if (auto s = check(#name); !s) return s;              \
-    effect;                                               \
-    operations.push_back(description);                    \
+#define HEADLESS_ACTION(name, description, effect) \
+    if (auto s = check(#name); !s) return s;       \
+    effect;                                        \
+    operations.push_back(description);             \
     return {}
 
-Status HeadlessWindow::hide() { HEADLESS_ACTION(hide, "hide", state.visible = false; state.focused = false); }
+Status HeadlessWindow::hide() {
+    HEADLESS_ACTION(hide, "hide", state.visible = false; state.focused = false);
+}
 Status HeadlessWindow::show() {
-    HEADLESS_ACTION(show, "show", state.visible = true; if (show_unminimizes) state.minimized = false);
+    HEADLESS_ACTION(show, "show", state.visible = true;
+                    if (show_unminimizes) state.minimized = false);
 }
 Status HeadlessWindow::focus() {
     if (auto s = check("focus"); !s) return s;
@@ -92,8 +129,12 @@ Status HeadlessWindow::focus() {
     }
     return {};
 }
-Status HeadlessWindow::maximize() { HEADLESS_ACTION(maximize, "maximize", state.maximized = true); }
-Status HeadlessWindow::unmaximize() { HEADLESS_ACTION(unmaximize, "unmaximize", state.maximized = false); }
+Status HeadlessWindow::maximize() {
+    HEADLESS_ACTION(maximize, "maximize", state.maximized = true);
+}
+Status HeadlessWindow::unmaximize() {
+    HEADLESS_ACTION(unmaximize, "unmaximize", state.maximized = false);
+}
 Status HeadlessWindow::set_decorations(bool decorated) {
     HEADLESS_ACTION(set_decorations, "set_decorations " + std::string(decorated ? "true" : "false"),
                     state.decorated = decorated);
@@ -112,13 +153,17 @@ Status HeadlessWindow::set_size(PhysicalSize size) {
                     "set_size " + std::to_string(size.width) + "x" + std::to_string(size.height),
                     state.inner_size = size);
 }
-Status HeadlessWindow::start_dragging() { HEADLESS_ACTION(start_dragging, "start_dragging", ++state.drags); }
+Status HeadlessWindow::start_dragging() {
+    HEADLESS_ACTION(start_dragging, "start_dragging", ++state.drags);
+}
 
 #undef HEADLESS_ACTION
 
 HeadlessWebview::HeadlessWebview(std::string label, std::string window_label, std::string url,
                                  std::vector<PageScript> scripts)
-    : url_(std::move(url)), scripts(std::move(scripts)), label_(std::move(label)),
+    : url_(std::move(url)),
+      scripts(std::move(scripts)),
+      label_(std::move(label)),
       window_label_(std::move(window_label)) {}
 
 Status HeadlessWebview::evaluate_script(const std::string& script) {
