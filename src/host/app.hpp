@@ -84,6 +84,11 @@ class App : public std::enable_shared_from_this<App>, private BackendEvents {
     int run(RunCallback callback);
     // Asks the event loop to exit with a code, through the exit-requested and exit events.
     bool request_exit(int code);
+    // The command-line arguments the process was started with, recorded once at start.
+    void set_launch_arguments(std::vector<std::string> arguments) {
+        launch_arguments_ = std::move(arguments);
+    }
+    const std::vector<std::string>& launch_arguments() const { return launch_arguments_; }
     void set_restart_requested() { restart_requested_ = true; }
     bool restart_requested() const { return restart_requested_; }
     bool loop_ended() const { return loop_ended_; }
@@ -128,6 +133,7 @@ class App : public std::enable_shared_from_this<App>, private BackendEvents {
     mutable std::mutex windows_mutex_;
     std::vector<WebviewWindow> windows_;
 
+    std::vector<std::string> launch_arguments_;
     std::atomic<bool> restart_requested_{false};
     std::atomic<bool> loop_ended_{false};
     bool exiting_ = false;

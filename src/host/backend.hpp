@@ -72,6 +72,8 @@ class Backend {
     virtual Status popup_menu(const MenuNode& menu, Window& window,
                               std::optional<std::pair<double, double>> at) = 0;
     virtual Notifier& notifier() = 0;
+    // The name under which the desktop shows the running application, if it has one.
+    virtual std::optional<std::string> running_application_name() = 0;
     // Gives up the single-instance claim, so a program started now becomes the instance.
     virtual void release_single_instance() = 0;
 };

@@ -149,6 +149,7 @@ class HeadlessBackend : public Backend {
     Status popup_menu(const MenuNode& menu, Window& window,
                       std::optional<std::pair<double, double>> at) override;
     Notifier& notifier() override { return notifier_; }
+    std::optional<std::string> running_application_name() override { return application_name; }
     void release_single_instance() override { single_instance_released_ = true; }
 
     // Test controls. Call them on the thread that ran `run`.
@@ -186,6 +187,7 @@ class HeadlessBackend : public Backend {
     std::optional<int> exit_status() const;
     bool single_instance_released() const { return single_instance_released_; }
     int popups = 0;
+    std::optional<std::string> application_name = "Orvane";
 
   private:
     HeadlessOptions options_;
