@@ -3,10 +3,10 @@
 namespace orvane::shell {
 
 std::string_view request_path(std::string_view uri) {
-    size_t start = uri.find("://");
-    start = start == std::string_view::npos ? 0 : uri.find('/', start + 3);
-    if (start == std::string_view::npos) return "";
-    std::string_view path = uri.substr(start + 1);
+    size_t scheme_end = uri.find("://");
+    size_t slash = uri.find('/', scheme_end == std::string_view::npos ? 0 : scheme_end + 3);
+    if (slash == std::string_view::npos) return "";
+    std::string_view path = uri.substr(slash + 1);
     return path.substr(0, path.find_first_of("?#"));
 }
 
