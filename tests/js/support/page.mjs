@@ -1,5 +1,6 @@
 // A page for the scripts under test: a fresh vm context whose global stands for `window`, with
 // recording fakes of what the web view and the native side give a page.
+import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import vm from 'node:vm';
 
@@ -263,4 +264,35 @@ export async function settle() {
 // A page value carried over as JSON, so that it compares with the test's own values.
 export function pageJson(page, expression) {
   return JSON.parse(page.run(`JSON.stringify(${expression})`));
+}
+
+// A page with the given bundles over the recording stand-in; `B` stands for window.__BRELO__.
+export function apiPage(answer, stems = ['core_api']) {
+  const page = createPage();
+  const fake = fakeInternals(page, answer);
+  loadBundles(page, stems);
+  page.run('globalThis.B = window.__BRELO__;');
+  return { page, ...fake };
+}
+
+// An answer function from a table of command keys; a Refusal rejects, a function is called.
+export const answers = (table) => (cmd) => {
+  const answer = table[cmd];
+  if (answer instanceof Refusal) {
+    throw answer;
+  }
+  return typeof answer === 'function' ? answer() : (answer === undefined ? null : answer);
+};
+
+// Each row: a call evaluated in a fresh page (with `prelude` run first), the command key it
+// must send first and that call's wire text.
+export async function expectCalls(rows, { table = {}, stems, prelude = '' } = {}) {
+  for (const [call, cmd, wire] of rows) {
+    const { page, calls } = apiPage(answers(table), stems);
+    page.run(prelude);
+    await page.run(call);
+    assert.ok(calls.length > 0, `${call} sends nothing`);
+    assert.equal(calls[0].cmd, cmd, call);
+    assert.equal(calls[0].wire, wire, call);
+  }
 }
