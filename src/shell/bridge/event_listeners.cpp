@@ -1,28 +1,23 @@
 #include "shell/bridge/event_listeners.hpp"
 
+#include "shell/bridge/page_scripts.hpp"
 #include "shell/bridge/replies.hpp"
 #include "shell/bridge/script_text.hpp"
 
 namespace orvane::shell {
 
 namespace {
-constexpr const char kListenersObject[] = "__internal_unstable_listeners_object_id__";
 constexpr const char kListenersFunction[] = "__internal_unstable_listeners_function_id__";
 }  // namespace
 
 std::string register_listener_script(const std::string& event, uint32_t event_id,
                                      const EventTarget& target, uint32_t handler) {
-    const std::string name = "'" + escape_single_quoted(event) + "'";
-    return std::string("(function () {\n") + "  if (window['" + kListenersObject +
-           "'] === undefined) {\n" + "    Object.defineProperty(window, '" + kListenersObject +
-           "', { value: Object.create(null) });\n" + "  }\n" + "  const listeners = window['" +
-           kListenersObject + "'];\n" + "  if (listeners[" + name + "] === undefined) {\n" +
-           "    Object.defineProperty(listeners, " + name + ", { value: Object.create(null) });\n" +
-           "  }\n" + "  Object.defineProperty(listeners[" + name + "], " +
-           std::to_string(event_id) + ", {\n" +
-           "    value: { target: " + json_for_script(to_json(target)) +
-           ", handlerId: " + std::to_string(handler) + " },\n" + "    configurable: true,\n" +
-           "  });\n" + "})()";
+    std::string script(embedded::event_register_script_js);
+    replace_placeholder(script, "__TEMPLATE_event_name__", json_parse_expression(event));
+    replace_placeholder(script, "__TEMPLATE_event_id__", json_parse_expression(event_id));
+    replace_placeholder(script, "__TEMPLATE_target__", json_parse_expression(to_json(target)));
+    replace_placeholder(script, "__TEMPLATE_handler_id__", json_parse_expression(handler));
+    return script;
 }
 
 std::string deliver_event_script(const std::string& event, const nlohmann::json& payload,

@@ -29,6 +29,11 @@ std::string escape_line_separators(std::string_view text) {
     return out;
 }
 
+void replace_placeholder(std::string& text, std::string_view placeholder, std::string_view value) {
+    size_t at = text.find(placeholder);
+    if (at != std::string::npos) text.replace(at, placeholder.size(), value);
+}
+
 std::string escape_single_quoted(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8 + 2);

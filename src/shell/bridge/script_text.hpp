@@ -11,6 +11,9 @@ namespace orvane::shell {
 // and the two line separators U+2028 and U+2029, so the literal always stays one token.
 std::string escape_single_quoted(std::string_view text);
 
+// Replaces the first occurrence of `placeholder` in `text`, as literal text.
+void replace_placeholder(std::string& text, std::string_view placeholder, std::string_view value);
+
 // A value as script: `JSON.parse('<its JSON text, escaped for a single-quoted literal>')`.
 std::string json_parse_expression(const nlohmann::json& value);
 std::string json_parse_expression_of_text(std::string_view json_text);

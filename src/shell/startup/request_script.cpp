@@ -4,11 +4,6 @@
 
 namespace orvane::shell {
 
-void replace_placeholder(std::string& text, std::string_view placeholder, std::string_view value) {
-    size_t at = text.find(placeholder);
-    if (at != std::string::npos) text.replace(at, placeholder.size(), value);
-}
-
 std::string render_request_script(std::string_view script_template,
                                   const RequestScriptValues& values) {
     std::string script(script_template);

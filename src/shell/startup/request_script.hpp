@@ -17,7 +17,4 @@ struct RequestScriptValues {
 std::string render_request_script(std::string_view script_template,
                                   const RequestScriptValues& values);
 
-// Replaces the first occurrence of `placeholder` in `text`.
-void replace_placeholder(std::string& text, std::string_view placeholder, std::string_view value);
-
 }  // namespace orvane::shell

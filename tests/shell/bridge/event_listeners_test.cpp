@@ -66,9 +66,10 @@ TEST(EventListeners, RegisterInThePageAndDeliverToTheIdsThatPass) {
     EXPECT_LT(a, b);
     auto registered = f.take_scripts();
     ASSERT_EQ(registered.size(), 3u);
-    EXPECT_NE(registered[1].find("handlerId: 6"), std::string::npos);
-    EXPECT_NE(registered[1].find("{\"kind\":\"WebviewWindow\",\"label\":\"main\"}"),
+    EXPECT_NE(registered[1].find("const handlerId = JSON.parse('6');"), std::string::npos);
+    EXPECT_NE(registered[1].find(R"(JSON.parse('{"kind":"WebviewWindow","label":"main"}'))"),
               std::string::npos);
+    EXPECT_EQ(registered[1].find("__TEMPLATE_"), std::string::npos);
 
     f.listeners->emit_window_event(f.h.app, "main", "brelo://resize",
                                    {{"width", 10}, {"height", 20}});

@@ -15,7 +15,8 @@ TEST(RequestPath, TakesThePathAfterTheHostWithoutItsSlashQueryOrFragment) {
         {"ipc:", ""},
         {"/x", "x"},
     };
-    for (const auto& [uri, path] : cases) EXPECT_EQ(request_path(uri), path) << uri;
+    for (const auto& [uri, path] : cases)
+        EXPECT_EQ(request_path(uri), path) << uri;
 }
 
 }  // namespace
