@@ -14,7 +14,7 @@ const std::string kEntry =
     R"( "maximized": false, "visible": true, "decorated": true, "fullscreen": false})";
 const WindowState kState{800, 600, 10, 20, 1, 2, false, true, true, false};
 
-// The valid entry with one piece of its text replaced.
+// The valid entry with some of its text replaced.
 std::string entry_with(const std::string& from, const std::string& to) {
     std::string text = kEntry;
     text.replace(text.find(from), from.size(), to);
