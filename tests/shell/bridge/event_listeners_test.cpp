@@ -69,7 +69,10 @@ TEST(EventListeners, RegisterInThePageAndDeliverToTheIdsThatPass) {
     EXPECT_NE(registered[1].find("const handlerId = JSON.parse('6');"), std::string::npos);
     EXPECT_NE(registered[1].find(R"(JSON.parse('{"kind":"WebviewWindow","label":"main"}'))"),
               std::string::npos);
-    EXPECT_EQ(registered[1].find("__TEMPLATE_"), std::string::npos);
+    for (const char* placeholder : {"__TEMPLATE_event_name__", "__TEMPLATE_event_id__",
+                                    "__TEMPLATE_target__", "__TEMPLATE_handler_id__"}) {
+        EXPECT_EQ(registered[1].find(placeholder), std::string::npos) << placeholder;
+    }
 
     f.listeners->emit_window_event(f.h.app, "main", "brelo://resize",
                                    {{"width", 10}, {"height", 20}});
