@@ -1,10 +1,10 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
-
-#include "base/result.hpp"
 
 namespace orvane::shell {
 
@@ -16,7 +16,18 @@ struct EventTarget {
     bool operator==(const EventTarget&) const = default;
 };
 
-Result<EventTarget> read_event_target(const nlohmann::json& value);
+// The kinds' names, in the enum's order.
+inline constexpr std::array<std::string_view, 6> kEventTargetKindNames{
+    "Any", "AnyLabel", "App", "Window", "Webview", "WebviewWindow"};
+
+inline std::string_view event_target_kind_name(EventTarget::Kind kind) {
+    return kEventTargetKindNames[static_cast<size_t>(kind)];
+}
+
+inline bool event_target_kind_has_label(EventTarget::Kind kind) {
+    return kind != EventTarget::Kind::Any && kind != EventTarget::Kind::App;
+}
+
 nlohmann::json to_json(const EventTarget& target);
 
 // Whether a listener with target `listener` hears an emission to `emission`.

@@ -6,27 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "shell/bridge/event_target.hpp"
+
 namespace orvane::shell {
-
-// Where an event goes, or which emissions a listener hears.
-struct EventTarget {
-    enum class Kind { Any, AnyLabel, App, Window, Webview, WebviewWindow };
-    Kind kind = Kind::Any;
-    std::string label;  // only for the labelled kinds
-    bool operator==(const EventTarget&) const = default;
-};
-
-// The kinds' names, in the enum's order.
-inline constexpr std::array<std::string_view, 6> kEventTargetKindNames{
-    "Any", "AnyLabel", "App", "Window", "Webview", "WebviewWindow"};
-
-inline std::string_view event_target_kind_name(EventTarget::Kind kind) {
-    return kEventTargetKindNames[static_cast<size_t>(kind)];
-}
-
-inline bool event_target_kind_has_label(EventTarget::Kind kind) {
-    return kind != EventTarget::Kind::Any && kind != EventTarget::Kind::App;
-}
 
 enum class Unit { Logical, Physical };
 

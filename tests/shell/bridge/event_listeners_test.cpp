@@ -46,15 +46,6 @@ TEST(EventTarget, EmissionsReachTheListenersTheirKindSelects) {
     }
 }
 
-TEST(EventTarget, ReadsTheTaggedForm) {
-    EXPECT_EQ(*read_event_target({{"kind", "Window"}, {"label", "main"}}),
-              (EventTarget{Kind::Window, "main"}));
-    EXPECT_EQ(*read_event_target({{"kind", "App"}}), (EventTarget{Kind::App, ""}));
-    EXPECT_FALSE(read_event_target({{"kind", "Window"}}).ok());
-    EXPECT_FALSE(read_event_target({{"kind", "Nope"}}).ok());
-    EXPECT_FALSE(read_event_target("Window").ok());
-}
-
 TEST(EventListeners, RegisterInThePageAndDeliverToTheIdsThatPass) {
     BridgeFixture f;
     f.take_scripts();
