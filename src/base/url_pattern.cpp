@@ -1,5 +1,7 @@
 #include "base/url_pattern.hpp"
 
+#include <charconv>
+
 #include "base/url_pattern_canonical.hpp"
 
 namespace orvane {
@@ -67,29 +69,24 @@ Result<UrlPattern> UrlPattern::create(const UrlPatternInit& init) {
     return pattern;
 }
 
-UrlComponents url_components(const Url& url) {
-    UrlComponents components;
-    components.protocol = url.scheme;
-    components.username = url.username;
-    components.password = url.password;
-    components.hostname = url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host;
-    if (url.port) components.port = std::to_string(*url.port);
-    components.pathname = url.path;
-    if (url.query) components.search = *url.query;
-    if (url.fragment) components.hash = *url.fragment;
-    return components;
-}
-
 bool UrlPattern::matches(const Url& url) const {
-    return matches(url_components(url));
-}
-
-bool UrlPattern::matches(const UrlComponents& components) const {
     // The short, most telling components first; the answer does not depend on the order.
-    return protocol_.matches(components.protocol) && hostname_.matches(components.hostname) &&
-           port_.matches(components.port) && username_.matches(components.username) &&
-           password_.matches(components.password) && pathname_.matches(components.pathname) &&
-           search_.matches(components.search) && hash_.matches(components.hash);
+    if (!protocol_.matches(url.scheme)) return false;
+    if (url.host.find(':') != std::string::npos) {
+        if (!hostname_.matches("[" + url.host + "]")) return false;
+    } else if (!hostname_.matches(url.host)) {
+        return false;
+    }
+    char digits[8];
+    std::string_view port;
+    if (url.port) {
+        const auto written = std::to_chars(digits, digits + sizeof digits, *url.port);
+        port = std::string_view(digits, static_cast<size_t>(written.ptr - digits));
+    }
+    return port_.matches(port) && username_.matches(url.username) &&
+           password_.matches(url.password) && pathname_.matches(url.path) &&
+           search_.matches(url.query ? std::string_view(*url.query) : std::string_view()) &&
+           hash_.matches(url.fragment ? std::string_view(*url.fragment) : std::string_view());
 }
 
 }  // namespace orvane

@@ -28,21 +28,6 @@ struct UrlPatternInit {
 // Pattern standard's constructor-string rules, tokenizing leniently. No base URL takes part.
 Result<UrlPatternInit> parse_constructor_string(std::string_view input);
 
-// An address split into the URL Pattern standard's components: the port is empty when the
-// address has none or its scheme's default, search and hash are empty when absent, and an
-// IPv6 host is written in brackets.
-struct UrlComponents {
-    std::string_view protocol;
-    std::string_view username;
-    std::string_view password;
-    std::string hostname;
-    std::string port;
-    std::string_view pathname;
-    std::string_view search;
-    std::string_view hash;
-};
-UrlComponents url_components(const Url& url);
-
 // A compiled URL pattern. Matching compares each component of an address with its compiled
 // component as a whole; see url_pattern_component.hpp for what a component may hold.
 class UrlPattern {
@@ -50,8 +35,10 @@ class UrlPattern {
     // Components absent from `init` match anything ("*"). No ignore-case option.
     static Result<UrlPattern> create(const UrlPatternInit& init);
 
+    // Each component of the address against its compiled component: the port is empty when
+    // the address has none or its scheme's default, search and hash are empty when absent, and
+    // an IPv6 host is written in brackets.
     bool matches(const Url& url) const;
-    bool matches(const UrlComponents& components) const;
 
     const url_pattern::Component& protocol() const { return protocol_; }
     const url_pattern::Component& username() const { return username_; }

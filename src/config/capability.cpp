@@ -31,7 +31,7 @@ Result<CommandGrant> make_grant(GrantContext context, const Capability& capabili
     if (!windows) return std::move(windows).take_error();
     auto webviews = compile_labels(capability.webviews);
     if (!webviews) return std::move(webviews).take_error();
-    return CommandGrant{std::move(context), std::move(*windows), std::move(*webviews), {}};
+    return CommandGrant(std::move(context), std::move(*windows), std::move(*webviews));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ std::optional<std::vector<CommandGrant>> check_command_access(const CommandAutho
                                                               std::string_view webview_label) {
     if (const auto* denied = find_grants(authority.denied, key)) {
         const bool refused = std::any_of(denied->begin(), denied->end(), [&](const auto& grant) {
-            return context_matches(grant.context, page);
+            return context_matches(grant.context(), page);
         });
         if (refused) return std::nullopt;
     }

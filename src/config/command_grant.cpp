@@ -41,12 +41,13 @@ bool context_matches(const GrantContext& grant, const PageContext& page) {
 
 bool grant_matches(const CommandGrant& grant, const PageContext& page,
                    std::string_view window_label, std::string_view webview_label) {
-    if (!context_matches(grant.context, page)) return false;
+    if (!context_matches(grant.context(), page)) return false;
     const auto any_matches = [](const std::vector<LabelPattern>& patterns, std::string_view label) {
         return std::any_of(patterns.begin(), patterns.end(),
                            [&](const LabelPattern& pattern) { return pattern.matches(label); });
     };
-    return any_matches(grant.webviews, webview_label) || any_matches(grant.windows, window_label);
+    return any_matches(grant.webviews(), webview_label) ||
+           any_matches(grant.windows(), window_label);
 }
 
 }  // namespace orvane::config

@@ -75,11 +75,29 @@ struct GrantContext {
     bool is_local() const { return !remote; }
 };
 
-struct CommandGrant {
-    GrantContext context;
-    std::vector<LabelPattern> windows;
-    std::vector<LabelPattern> webviews;
-    std::optional<uint64_t> scope_id;
+// One grant of a command: the pages, windows and web views it is for, and the command scope
+// that applies with it. Immutable once made: copies share one body, so a decision hands its
+// clones on for the price of a reference count.
+class CommandGrant {
+  public:
+    CommandGrant(GrantContext context, std::vector<LabelPattern> windows,
+                 std::vector<LabelPattern> webviews, std::optional<uint64_t> scope_id = {})
+        : body_(std::make_shared<const Body>(
+              Body{std::move(context), std::move(windows), std::move(webviews), scope_id})) {}
+
+    const GrantContext& context() const { return body_->context; }
+    const std::vector<LabelPattern>& windows() const { return body_->windows; }
+    const std::vector<LabelPattern>& webviews() const { return body_->webviews; }
+    std::optional<uint64_t> scope_id() const { return body_->scope_id; }
+
+  private:
+    struct Body {
+        GrantContext context;
+        std::vector<LabelPattern> windows;
+        std::vector<LabelPattern> webviews;
+        std::optional<uint64_t> scope_id;
+    };
+    std::shared_ptr<const Body> body_;
 };
 
 // Command key to its grants, keys in byte order and looked up exactly.

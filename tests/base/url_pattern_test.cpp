@@ -177,6 +177,14 @@ TEST(UrlPattern, MatchesEachComponentAsAWhole) {
         {"https://orvane.app/x?a=*", "https://orvane.app/x?a=1", true},
         {"https://orvane.app/x?a=*", "https://orvane.app/x", false},
         {"data:*", "data:text/html,hi", true},
+        // Absent search and hash are empty; so is the port when it is the scheme's default.
+        {"https://orvane.app/x?#", "https://orvane.app/x", true},
+        {"https://orvane.app/x?#", "https://orvane.app/x?#", true},
+        {"https://orvane.app/x?#", "https://orvane.app/x?a", false},
+        {"https://orvane.app/x?#", "https://orvane.app/x#a", false},
+        {"https://orvane.app::port/x", "https://orvane.app:8080/x", true},
+        {"https://orvane.app::port/x", "https://orvane.app:443/x", false},
+        {"*://orvane.app/*", "wss://orvane.app:443/x", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " vs " + std::string(c.address));
@@ -245,25 +253,6 @@ TEST(UrlPattern, FullWildcardsStopAtLineTerminatorsAndSegmentsDoNot) {
     EXPECT_TRUE(path->matches("/seg/any/thing"));
     EXPECT_FALSE(path->matches("/seg/a\rb"));
     EXPECT_FALSE(path->matches("//x"));
-}
-
-TEST(UrlPattern, SplitsAddressesIntoComponents) {
-    // The components are views into the address, which must outlive them.
-    const Url ipv6 = *parse_url("https://[::1]:443/p");
-    auto components = url_components(ipv6);
-    EXPECT_EQ(components.hostname, "[::1]");
-    EXPECT_EQ(components.port, "");
-    EXPECT_EQ(components.search, "");
-    EXPECT_EQ(components.hash, "");
-    const Url address = *parse_url("http://u:p@h.test:8080/a?b#c");
-    auto full = url_components(address);
-    EXPECT_EQ(full.protocol, "http");
-    EXPECT_EQ(full.username, "u");
-    EXPECT_EQ(full.password, "p");
-    EXPECT_EQ(full.port, "8080");
-    EXPECT_EQ(full.pathname, "/a");
-    EXPECT_EQ(full.search, "b");
-    EXPECT_EQ(full.hash, "c");
 }
 
 TEST(UrlPattern, MegabyteAddressesMatchOrFailWithoutCrashing) {

@@ -41,7 +41,7 @@ Expect decide(const CommandAuthority& authority, std::string_view key, const Pag
     auto grants = check_command_access(authority, key, page, window, webview);
     if (!grants) return Expect::Refused;
     EXPECT_EQ(grants->size(), 1u);
-    return grants->front().context.is_local() ? Expect::Local : Expect::Remote;
+    return grants->front().context().is_local() ? Expect::Local : Expect::Remote;
 }
 
 TEST_F(CommandAccess, DecidesByKeyPageAndWindowLabel) {
@@ -149,19 +149,19 @@ TEST_F(CommandAccess, TheAuthorityHoldsTwoGrantsPerKeyAndEmptyScopes) {
     for (const auto& [key, grants] : a.allowed) {
         SCOPED_TRACE(key);
         ASSERT_EQ(grants.size(), 2u);
-        EXPECT_TRUE(grants[0].context.is_local());
-        ASSERT_FALSE(grants[1].context.is_local());
-        EXPECT_EQ(grants[1].context.remote->source(), kOrigin);
+        EXPECT_TRUE(grants[0].context().is_local());
+        ASSERT_FALSE(grants[1].context().is_local());
+        EXPECT_EQ(grants[1].context().remote->source(), kOrigin);
         for (const auto& grant : grants) {
-            ASSERT_EQ(grant.windows.size(), 1u);
-            EXPECT_EQ(grant.windows[0].source(), "main");
-            EXPECT_EQ(grant.windows[0].glob().tokens.size(), 4u);
-            EXPECT_FALSE(grant.windows[0].glob().has_wildcards);
-            EXPECT_TRUE(grant.webviews.empty());
-            EXPECT_FALSE(grant.scope_id.has_value());
+            ASSERT_EQ(grant.windows().size(), 1u);
+            EXPECT_EQ(grant.windows()[0].source(), "main");
+            EXPECT_EQ(grant.windows()[0].glob().tokens.size(), 4u);
+            EXPECT_FALSE(grant.windows()[0].glob().has_wildcards);
+            EXPECT_TRUE(grant.webviews().empty());
+            EXPECT_FALSE(grant.scope_id().has_value());
         }
     }
-    const UrlPattern& pattern = a.allowed.begin()->second[1].context.remote->pattern();
+    const UrlPattern& pattern = a.allowed.begin()->second[1].context().remote->pattern();
     EXPECT_EQ(pattern.protocol().pattern(), "https");
     EXPECT_EQ(pattern.username().pattern(), "*");
     EXPECT_EQ(pattern.password().pattern(), "*");
@@ -177,7 +177,7 @@ TEST_F(CommandAccess, HandsOnClonesThatShareTheCompiledPattern) {
                                        remote("https://orvane.app/"), "main", "main");
     ASSERT_TRUE(grants && grants->size() == 1);
     const CommandGrant& in_table = authority().allowed.find("plugin:window|title")->second[1];
-    EXPECT_EQ(&grants->front().context.remote->pattern(), &in_table.context.remote->pattern());
+    EXPECT_EQ(&grants->front().context().remote->pattern(), &in_table.context().remote->pattern());
     EXPECT_NE(&grants->front(), &in_table);
 }
 
@@ -214,12 +214,13 @@ TEST(CommandAuthority, OriginPatternDefaultsMakeAnEmptyOrRootPathMatchAnyPath) {
 
 CommandGrant grant(GrantContext context, std::vector<std::string_view> windows,
                    std::vector<std::string_view> webviews) {
-    CommandGrant result{std::move(context), {}, {}, {}};
-    for (auto source : windows)
-        result.windows.push_back(*LabelPattern::compile(source));
-    for (auto source : webviews)
-        result.webviews.push_back(*LabelPattern::compile(source));
-    return result;
+    const auto compile = [](const std::vector<std::string_view>& sources) {
+        std::vector<LabelPattern> patterns;
+        for (auto source : sources)
+            patterns.push_back(*LabelPattern::compile(source));
+        return patterns;
+    };
+    return CommandGrant(std::move(context), compile(windows), compile(webviews));
 }
 
 TEST(CommandGrant, WebviewPatternsComeFirstAndEmptyListsMatchNothing) {
