@@ -1,11 +1,12 @@
 #include "config/page_api_scripts.hpp"
 
+#include "config/page_api/page_api_bundles.hpp"
+
 namespace orvane::config {
 
-// TODO(lead): answer the embedded bundles of src/config/page_api/ once they are in
-// (orvane::config::embedded::<stem>_js).
 PageApiScripts page_api_scripts() {
-    return {std::string_view(""), std::string_view(""), std::string_view(""), std::string_view("")};
+    return {embedded::core_api_js, embedded::notification_api_js, embedded::updater_api_js,
+            embedded::window_state_api_js};
 }
 
 }  // namespace orvane::config

@@ -1,6 +1,7 @@
 #include "config/shell_context.hpp"
 
 #include "config/builtin_config.hpp"
+#include "config/capability.hpp"
 #include "config/default_window_icon.hpp"
 
 namespace orvane::config {
@@ -16,12 +17,17 @@ Result<ShellContext> build_shell_context(AssetTable assets, const BuiltinValues&
     auto package = make_package_identity(values.version);
     if (!package) return std::move(package).take_error();
 
-    // MERGE: permission manifests, allowed-command table and the command authority here.
+    // Remote pages of the hosted site's own origin may call the granted commands too.
+    const auto* content = std::get_if<Url>(&*config->build.content_address);
+    if (!content) return Error{"the content address is not a URL"};
+    auto authority = build_command_authority(origin_pattern_source(*content));
+    if (!authority) return std::move(authority).take_error();
 
     return ShellContext{
         .config = std::move(*config),
         .assets = std::move(boxed_assets),
         .package = std::move(*package),
+        .authority = std::move(*authority),
         .default_window_icon = default_window_icon(),
         .app_icon = std::nullopt,
         .bridge_pattern = BrownfieldPattern{},

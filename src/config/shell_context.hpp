@@ -9,6 +9,7 @@
 #include "config/asset_table.hpp"
 #include "config/bridge_pattern.hpp"
 #include "config/builtin_values.hpp"
+#include "config/command_authority.hpp"
 #include "config/package_identity.hpp"
 #include "config/page_api_scripts.hpp"
 #include "config/rgba_icon.hpp"
@@ -22,8 +23,7 @@ struct ShellContext {
     ShellConfig config;
     std::unique_ptr<AssetTable> assets;
     PackageIdentity package;
-    // MERGE: `CommandAuthority authority;` goes here, between the package identity and the
-    // icons, built from the manifests and the allowed table (config/command_authority.hpp).
+    CommandAuthority authority;
     std::optional<RgbaIcon> default_window_icon;
     std::optional<std::vector<uint8_t>> app_icon;
     BridgePattern bridge_pattern;

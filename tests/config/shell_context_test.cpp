@@ -41,7 +41,21 @@ TEST(ShellContext, BuildsTheWholeRecordFromTheBuiltInValues) {
     EXPECT_FALSE(context.app_icon.has_value());
     EXPECT_TRUE(std::holds_alternative<BrownfieldPattern>(context.bridge_pattern));
     ASSERT_TRUE(context.page_api_scripts.has_value());
-    EXPECT_EQ(context.page_api_scripts->size(), 4u);
+    for (std::string_view bundle : *context.page_api_scripts)
+        EXPECT_FALSE(bundle.empty());
+    EXPECT_NE((*context.page_api_scripts)[0].find("__BRELO__"), std::string_view::npos);
+
+    EXPECT_EQ(context.authority.manifests.size(), 13u);
+    EXPECT_EQ(context.authority.allowed.size(), 110u);
+    EXPECT_TRUE(context.authority.denied.empty());
+    EXPECT_TRUE(context.authority.command_scopes.empty());
+    EXPECT_TRUE(context.authority.global_scopes.empty());
+    EXPECT_FALSE(context.authority.application_commands);
+    // The remote grant follows the content address.
+    Url page = content;
+    page.path = "/any/page";
+    EXPECT_TRUE(check_command_access(context.authority, "plugin:window|title",
+                                     PageContext::remote_page(page), "main", "main"));
 }
 
 TEST(ShellContext, BuildingTwiceGivesEqualRecords) {
