@@ -14,7 +14,7 @@ std::string update_settings_json(const std::vector<std::string>& endpoints,
 
 Result<ShellConfig> build_shell_config(const BuiltinValues& values) {
     ShellConfig config;
-    config.product_name = "Orvane";
+    config.product_name = kProductName;
     config.version = values.version;
     config.identifier = values.identifier;
 

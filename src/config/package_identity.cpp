@@ -1,5 +1,7 @@
 #include "config/package_identity.hpp"
 
+#include "config/builtin_values.hpp"
+
 namespace orvane::config {
 
 namespace {
@@ -13,7 +15,7 @@ constexpr std::string_view kDescription =
 Result<PackageIdentity> make_package_identity(std::string_view version_text) {
     auto version = parse_semver(version_text);
     if (!version) return std::move(version).take_error();
-    return PackageIdentity{"Orvane", std::move(*version), "", kDescription, "orvane"};
+    return PackageIdentity{kProductName, std::move(*version), "", kDescription, "orvane"};
 }
 
 }  // namespace orvane::config

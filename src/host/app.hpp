@@ -49,7 +49,9 @@ class App : public std::enable_shared_from_this<App>, private BackendEvents {
     template <class T>
     void manage(std::shared_ptr<T> state) {
         std::lock_guard lock(state_mutex_);
-        states_[std::type_index(typeid(T))] = std::move(state);
+        // Stored without const; `state<T>()` hands it back as the T it was given as.
+        states_[std::type_index(typeid(T))] =
+            std::const_pointer_cast<std::remove_const_t<T>>(std::move(state));
     }
     template <class T>
     std::shared_ptr<T> state() const {
