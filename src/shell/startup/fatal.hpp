@@ -22,8 +22,6 @@ struct SourcePlace {
     }
 #endif
 };
-    }
-};
 
 // A fatal start-up failure on the main thread: an empty line, the thread and the place, the
 // message, a note on backtraces; then the process ends with status 101.
