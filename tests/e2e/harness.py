@@ -252,6 +252,7 @@ class Session:
             os.makedirs(self.env[key])
         runtime = os.path.join(self.root, "runtime")
         os.makedirs(runtime, mode=0o700)
+        self.env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
         self.env.update(HOME=self.home, XDG_RUNTIME_DIR=runtime, NO_AT_BRIDGE="1",
                         WEBKIT_DISABLE_DMABUF_RENDERER="1", GDK_BACKEND="x11",
                         LIBGL_ALWAYS_SOFTWARE="1", GTK_A11Y="none")

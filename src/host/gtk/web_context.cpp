@@ -69,10 +69,10 @@ Result<std::unique_ptr<WebContext>> WebContext::create(const std::string& identi
             self->context_.get(), scheme.c_str(), on_uri_scheme_request,
             new SchemeSlot{self->dispatcher_, scheme},
             [](gpointer slot) { delete static_cast<SchemeSlot*>(slot); });
-        // Without these an https page's fetch to the scheme is blocked as mixed content, and
-        // its answer is opaque to the page.
+        // Otherwise an https page's fetch to the scheme is blocked as mixed content. The
+        // engine needs no CORS registration: the handler's own headers decide what the page
+        // may read.
         webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
     }
     return self;
 }
