@@ -233,6 +233,11 @@ class Program:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait(5)
+        for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
+            try:
+                stream.close()
+            except OSError:
+                pass
 
 
 class Session:
@@ -253,6 +258,8 @@ class Session:
         runtime = os.path.join(self.root, "runtime")
         os.makedirs(runtime, mode=0o700)
         self.env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
+        self.env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(
+            os.path.dirname(os.path.abspath(__file__)), "lsan.supp"))
         self.env.update(HOME=self.home, XDG_RUNTIME_DIR=runtime, NO_AT_BRIDGE="1",
                         WEBKIT_DISABLE_DMABUF_RENDERER="1", GDK_BACKEND="x11",
                         LIBGL_ALWAYS_SOFTWARE="1", GTK_A11Y="none")
