@@ -1,0 +1,133 @@
+"""The window under a window manager (openbox): its moves and resizes, its close button, the
+menu bar's keys, and a hidden window coming back where it was."""
+
+import time
+import unittest
+
+import harness
+
+TITLE = "오르반 Orvane"
+
+
+class OpenboxTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = harness.Session(window_manager=True)
+        cls.url = cls.session.serve(routes={"/": lambda r: harness.page("")}).url
+        cls.probe = cls.session.probe(cls.url, "--hide-on-close")
+        cls.probe.wait_event(event="load", phase="finished", timeout=20)
+        cls.window = cls.session.find_window(TITLE)
+        harness.wait_until(lambda: cls.probe.state()["focused"], what="focus")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.probe.stop()
+        cls.session.close()
+
+    def frame(self):
+        """The frame's origin, from the window manager's frame extents."""
+        x, y, _, _ = self.session.window_geometry(self.window)
+        extents = self.session.window_property(self.window, "_NET_FRAME_EXTENTS")
+        left, _, top, _ = [int(v) for v in extents.split("=")[1].split(",")]
+        return x - left, y - top
+
+    def test_window_manager_move_and_resize_report_physical_values(self):
+        after = self.probe.mark()
+        self.session.xdotool("windowsize", self.window, 900, 650)
+        self.probe.wait_event(event="window", kind="Resized", after=after,
+                              predicate=lambda e: e["size"] == [900, 650])
+        self.session.xdotool("windowmove", self.window, 150, 90)
+        moved = self.probe.wait_event(event="window", kind="Moved", after=after,
+                                      predicate=lambda e: e["position"] == list(self.frame()))
+        state = self.probe.state()
+        self.assertEqual(state["outer_position"], moved["position"])
+        x, y, _, _ = self.session.window_geometry(self.window)
+        self.assertEqual(state["inner_position"], [x, y])
+        # The frame adds the title bar above the content area.
+        self.assertGreater(state["outer_size"][1], state["inner_size"][1])
+
+    def test_a_hidden_window_comes_back_where_it_was(self):
+        # Moved by the window manager, so GTK's own idea of the position is stale.
+        self.session.xdotool("windowmove", self.window, 240, 160)
+        harness.wait_until(lambda: self.probe.state()["outer_position"] == [240, 160],
+                           what="the move")
+        self.probe.command("hide")
+        harness.wait_until(lambda: not self.probe.state()["visible"], what="hidden")
+        self.probe.command("show")
+        harness.wait_until(lambda: self.probe.state()["visible"], what="shown")
+        time.sleep(0.5)  # let the window manager place it, wherever it will
+        self.assertEqual(self.probe.state()["outer_position"], [240, 160])
+        self.assertEqual(self.frame(), (240, 160))
+
+    def test_close_from_the_window_manager_is_a_close_request(self):
+        self.probe.command("show")
+        after = self.probe.mark()
+        self.session.send_keys(self.window, "alt+F4")
+        self.probe.wait_event(event="window", kind="CloseRequested", after=after)
+        harness.wait_until(lambda: not self.probe.state()["visible"], what="hidden on close")
+        self.assertEqual(self.probe.all_events(event="window", kind="Destroyed"), [])
+        self.probe.command("show")
+        self.probe.command("focus")
+
+    def test_menu_keys_close_minimise_and_fire_custom_items(self):
+        self.probe.command("show")
+        harness.wait_until(lambda: self.probe.state()["visible"], what="shown")
+        cases = [
+            ("ctrl+w", lambda after: self.probe.wait_event(event="window", kind="CloseRequested", after=after)),
+            ("ctrl+k", lambda after: self.probe.wait_event(event="run", kind="MenuEvent", id="probe-custom", after=after)),
+            ("ctrl+m", lambda after: harness.wait_until(lambda: self.probe.state()["minimized"], what="minimised")),
+        ]
+        for keys, check in cases:
+            with self.subTest(keys=keys):
+                self.probe.command("show")
+                window = self.session.find_window(TITLE)
+                after = self.probe.mark()
+                self.session.send_keys(window, keys)
+                check(after)
+        self.probe.command("show")
+        harness.wait_until(lambda: not self.probe.state()["minimized"], what="restored")
+
+    def test_maximize_and_fullscreen_change_the_state(self):
+        self.probe.command("show")
+        for on, off, flag in (("maximize", "unmaximize", "maximized"),
+                              ("fullscreen on", "fullscreen off", "fullscreen")):
+            with self.subTest(flag=flag):
+                self.probe.command(on)
+                harness.wait_until(lambda: self.probe.state()[flag], what=flag)
+                self.probe.command(off)
+                harness.wait_until(lambda: not self.probe.state()[flag], what="not " + flag)
+
+    def test_start_dragging_moves_the_window_with_the_held_button(self):
+        self.probe.command("show")
+        self.session.xdotool("windowmove", self.window, 300, 200)
+        harness.wait_until(lambda: self.probe.state()["outer_position"] == [300, 200], what="placed")
+        x, y, _, _ = self.session.window_geometry(self.window)
+        self.session.xdotool("mousemove", x + 400, y + 100)
+        self.session.xdotool("mousedown", 1)
+        try:
+            self.assertTrue(self.probe.command("drag")["ok"])
+            for _ in range(10):
+                self.session.xdotool("mousemove_relative", "--", -10, -5)
+                time.sleep(0.03)
+        finally:
+            self.session.xdotool("mouseup", 1)
+        harness.wait_until(lambda: self.probe.state()["outer_position"] == [200, 150],
+                           what="the window following the pointer")
+
+    def test_ctrl_q_takes_the_exit_path(self):
+        # Last by name: it ends the shared program.
+        with harness.Session(window_manager=True) as session:
+            url = session.serve(routes={"/": lambda r: harness.page("")}).url
+            probe = session.probe(url)
+            try:
+                probe.wait_event(event="load", phase="finished", timeout=20)
+                session.send_keys(session.find_window(TITLE), "ctrl+q")
+                self.assertEqual(probe.wait(), 0, probe.stderr)
+                kinds = [e["kind"] for e in probe.all_events(event="run")]
+                self.assertEqual(kinds[-2:], ["ExitRequested", "Exit"])
+            finally:
+                probe.stop()
+
+
+if __name__ == "__main__":
+    unittest.main()
