@@ -1,6 +1,7 @@
 // A small program over the GTK backend for the end-to-end tests: one window "main", a page
 // script, an echoing "ipc" scheme, the "ipc" message handler and a menu bar. It prints every
 // event as one JSON line on standard output and takes commands, one a line, on standard input.
+#include <chrono>
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -123,6 +124,31 @@ Status run_command(App& app, const std::string& line) {
     auto pair = app.find_webview_window("main");
     if (command == "release") {
         app.backend().release_single_instance();
+        return {};
+    }
+    if (command == "notify") {
+        // The notifier blocks: it runs on a worker, never on the main thread.
+        app.runtime().spawn_blocking([&app] {
+            NotifyCall call;
+            call.app_name = "Orvane Probe";
+            call.replaces_id = 3;
+            call.app_icon = "dialog-information";
+            call.summary = "Hello";
+            call.body = "Wörld & <b>bold</b>";
+            call.actions = {"default", "Open"};
+            call.hints = {{"category", std::string("im.received")},
+                          {"resident", true},
+                          {"urgency", int32_t{2}}};
+            call.expire_timeout = 5000;
+            auto start = std::chrono::steady_clock::now();
+            auto status = app.backend().notifier().notify(call);
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+            json line = {{"event", "notified"}, {"ok", status.ok()}, {"ms", ms}};
+            if (!status) line["error"] = status.error().message;
+            print(line);
+        });
         return {};
     }
     if (command == "quit") {

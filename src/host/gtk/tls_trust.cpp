@@ -18,4 +18,15 @@ bool CaTrust::verifies(GTlsCertificate* certificate, const std::string& host) co
     return flags == 0;
 }
 
+std::optional<std::string> CaTrust::vouched_host(const std::string& uri,
+                                                 GTlsCertificate* certificate) const {
+    GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!parsed) return std::nullopt;
+    std::string host = to_string(g_uri_get_host(parsed));
+    bool https = g_strcmp0(g_uri_get_scheme(parsed), "https") == 0;
+    g_uri_unref(parsed);
+    if (!https || !verifies(certificate, host)) return std::nullopt;
+    return host;
+}
+
 }  // namespace orvane::host::gtk

@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <optional>
 #include <string>
 
 #include "base/result.hpp"
@@ -14,11 +15,14 @@ class CaTrust {
   public:
     static Result<CaTrust> load(const std::string& ca_file);
 
-    // True when the certificate chains to this authority and names `host`.
-    bool verifies(GTlsCertificate* certificate, const std::string& host) const;
+    // The host of an https address whose certificate this authority vouches for.
+    std::optional<std::string> vouched_host(const std::string& uri,
+                                            GTlsCertificate* certificate) const;
 
   private:
     explicit CaTrust(GRef<GTlsCertificate> ca) : ca_(std::move(ca)) {}
+    // True when the certificate chains to this authority and names `host`.
+    bool verifies(GTlsCertificate* certificate, const std::string& host) const;
     GRef<GTlsCertificate> ca_;
 };
 

@@ -82,19 +82,13 @@ WebContext::~WebContext() {
 }
 
 bool WebContext::accept_certificate(const std::string& failing_uri, GTlsCertificate* certificate) {
-    if (!trust_ || !certificate) return false;
-    GUri* uri = g_uri_parse(failing_uri.c_str(), G_URI_FLAGS_NONE, nullptr);
-    if (!uri) return false;
-    std::string host = to_string(g_uri_get_host(uri));
-    bool https = g_strcmp0(g_uri_get_scheme(uri), "https") == 0;
-    g_uri_unref(uri);
-    if (!https || host.empty()) return false;
+    if (!trust_) return false;
+    auto host = trust_->vouched_host(failing_uri, certificate);
     // Once allowed, a host that fails again presents some other certificate: refuse it rather
     // than reload for ever.
-    if (allowed_hosts_.count(host)) return false;
-    if (!trust_->verifies(certificate, host)) return false;
-    webkit_web_context_allow_tls_certificate_for_host(context_.get(), certificate, host.c_str());
-    allowed_hosts_.insert(host);
+    if (!host || allowed_hosts_.count(*host)) return false;
+    webkit_web_context_allow_tls_certificate_for_host(context_.get(), certificate, host->c_str());
+    allowed_hosts_.insert(*host);
     return true;
 }
 
