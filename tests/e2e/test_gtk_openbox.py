@@ -13,16 +13,13 @@ class OpenboxTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = harness.Session(window_manager=True)
+        # Runs even when set-up fails half-way; it ends every program the session started.
+        cls.addClassCleanup(cls.session.close)
         cls.url = cls.session.serve(routes={"/": lambda r: harness.page("")}).url
         cls.probe = cls.session.probe(cls.url, "--hide-on-close")
         cls.probe.wait_event(event="load", phase="finished", timeout=20)
         cls.window = cls.session.find_window(TITLE)
         harness.wait_until(lambda: cls.probe.state()["focused"], what="focus")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.probe.stop()
-        cls.session.close()
 
     def frame(self):
         """The frame's origin, from the window manager's frame extents."""
@@ -87,6 +84,18 @@ class OpenboxTest(unittest.TestCase):
         self.probe.command("show")
         harness.wait_until(lambda: not self.probe.state()["minimized"], what="restored")
 
+    def test_a_context_menu_item_reports_its_id(self):
+        self.probe.command("show")
+        window = self.session.find_window(TITLE)
+        self.session.xdotool("windowactivate", "--sync", window)
+        after = self.probe.mark()
+        self.assertTrue(self.probe.command("popup")["ok"])
+        harness.wait_until(lambda: self.session.x("xdotool", "search", "--onlyvisible",
+                                                  "--class", "orvane-gtk-probe").split().__len__() > 1,
+                           what="the menu")
+        self.session.xdotool("key", "Down", "Return")
+        self.probe.wait_event(event="run", kind="MenuEvent", id="popup-item", after=after)
+
     def test_maximize_and_fullscreen_change_the_state(self):
         self.probe.command("show")
         for on, off, flag in (("maximize", "unmaximize", "maximized"),
@@ -113,6 +122,22 @@ class OpenboxTest(unittest.TestCase):
             self.session.xdotool("mouseup", 1)
         harness.wait_until(lambda: self.probe.state()["outer_position"] == [200, 150],
                            what="the window following the pointer")
+
+    def test_a_close_nobody_prevents_destroys_the_window_and_the_program_runs_on(self):
+        with harness.Session(window_manager=True) as session:
+            url = session.serve(routes={"/": lambda r: harness.page("")}).url
+            probe = session.probe(url)
+            try:
+                probe.wait_event(event="load", phase="finished", timeout=20)
+                session.send_keys(session.find_window(TITLE), "alt+F4")
+                probe.wait_event(event="window", kind="CloseRequested")
+                probe.wait_event(event="window", kind="Destroyed")
+                answer = probe.command("state")
+                self.assertEqual(answer["error"], "no window main")
+                probe.command("quit")
+                self.assertEqual(probe.wait(), 0, probe.stderr)
+            finally:
+                probe.stop()
 
     def test_ctrl_q_takes_the_exit_path(self):
         # Last by name: it ends the shared program.

@@ -33,6 +33,8 @@ class WebviewTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = harness.Session()
+        # Runs even when set-up fails half-way; it ends every program the session started.
+        cls.addClassCleanup(cls.session.close)
         cls.server = cls.session.serve(routes={"/": lambda r: PAGE, "/frame": lambda r: FRAME,
                                                "/blocked": lambda r: "never"})
         cls.probe = cls.session.probe(cls.server.url)
@@ -43,11 +45,6 @@ class WebviewTest(unittest.TestCase):
                                          timeout=20)
             message = json.loads(event["text"])
             cls.messages[message["what"]] = message["value"]
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.probe.stop()
-        cls.session.close()
 
     def test_the_site_sees_get_with_the_configured_user_agent(self):
         gets = self.server.logged("GET", "/")

@@ -16,17 +16,14 @@ class WindowAtScaleOne(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = harness.Session(screen="1920x1080x24")
+        # Runs even when set-up fails half-way; it ends every program the session started.
+        cls.addClassCleanup(cls.session.close)
         cls.probe = cls.session.probe(site(cls.session).url)
         cls.probe.wait_event(event="load", phase="finished", timeout=20)
         cls.window = cls.session.find_window(TITLE)
         # Taken before any test moves or resizes the window.
         cls.geometry = cls.session.window_geometry(cls.window)
         cls.initial = cls.probe.state()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.probe.stop()
-        cls.session.close()
 
     def test_title_size_minimum_and_centre_on_the_screen(self):
         self.assertEqual(self.session.window_title(self.window), TITLE)

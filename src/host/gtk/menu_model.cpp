@@ -209,8 +209,10 @@ void MenuModel::perform(Entry& entry, GSimpleAction* action) {
             return;
         case MenuAction::Hide:
             // Minimised, not unmapped: X11 gives a hidden window no way back but a relaunch.
-            for (auto* window : backend_.windows())
-                window->minimize();
+            for (auto* window : backend_.windows()) {
+                // A hidden window would come back minimised at its next show.
+                if (gtk_widget_get_visible(GTK_WIDGET(window->widget()))) window->minimize();
+            }
             return;
         case MenuAction::ShowAll:
         case MenuAction::BringAllToFront:
