@@ -15,7 +15,9 @@ class OpenboxTest(unittest.TestCase):
         cls.session = harness.Session(window_manager=True)
         # Runs even when set-up fails half-way; it ends every program the session started.
         cls.addClassCleanup(cls.session.close)
-        cls.url = cls.session.serve(routes={"/": lambda r: harness.page("")}).url
+        keys = ("document.addEventListener('keydown', (e) => { if (e.ctrlKey) "
+                + harness.report("{key: e.key}") + " });")
+        cls.url = cls.session.serve(routes={"/": lambda r: harness.page(keys)}).url
         cls.probe = cls.session.probe(cls.url, "--hide-on-close")
         cls.probe.wait_event(event="load", phase="finished", timeout=20)
         cls.window = cls.session.find_window(TITLE)
@@ -95,6 +97,16 @@ class OpenboxTest(unittest.TestCase):
                            what="the menu")
         self.session.xdotool("key", "Down", "Return")
         self.probe.wait_event(event="run", kind="MenuEvent", id="popup-item", after=after)
+
+    def test_editing_keys_stay_with_the_page(self):
+        self.probe.command("show")
+        window = self.session.find_window(TITLE)
+        after = self.probe.mark()
+        # Select All and Copy are in the menu bar, with no key of their own.
+        self.session.send_keys(window, "ctrl+a", "ctrl+c")
+        for key in ("a", "c"):
+            self.probe.wait_event(event="message", after=after,
+                                  predicate=lambda e, key=key: e["text"] == '{"key":"%s"}' % key)
 
     def test_maximize_and_fullscreen_change_the_state(self):
         self.probe.command("show")

@@ -24,7 +24,7 @@ fetch('ipc://localhost/plugin%3Aprobe%7Cecho', {
     type: response.headers.get('Content-Type'),
     body: await response.json(),
 })).catch((error) => report('fetch-error', String(error)));
-""", head="") .replace("<body>", "<body><iframe src='/frame'></iframe>")
+""").replace("<body>", "<body><iframe src='/frame'></iframe>")
 
 FRAME = harness.page(harness.report("{what: 'frame', value: window.__probeOrder || null}"))
 
@@ -39,12 +39,13 @@ class WebviewTest(unittest.TestCase):
                                                "/blocked": lambda r: "never"})
         cls.probe = cls.session.probe(cls.server.url)
         cls.messages = {}
-        for _ in range(3):
-            event = cls.probe.wait_event(event="message", after=cls.probe.mark() - 1 if cls.messages else 0,
-                                         predicate=lambda e: json.loads(e["text"])["what"] not in cls.messages,
-                                         timeout=20)
-            message = json.loads(event["text"])
-            cls.messages[message["what"]] = message["value"]
+
+        def collected():
+            for event in cls.probe.all_events(event="message"):
+                message = json.loads(event["text"])
+                cls.messages.setdefault(message["what"], message["value"])
+            return len(cls.messages) >= 3
+        harness.wait_until(collected, timeout=20, what="the page's three reports")
 
     def test_the_site_sees_get_with_the_configured_user_agent(self):
         gets = self.server.logged("GET", "/")

@@ -36,7 +36,8 @@ GtkBackend::~GtkBackend() {
     queue_->close();
     for (guint source : signal_sources_)
         g_source_remove(source);
-    if (started_) g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), this);
+    if (GtkSettings* settings = started_ ? gtk_settings_get_default() : nullptr)
+        g_signal_handlers_disconnect_by_data(settings, this);
     g_signal_handlers_disconnect_by_data(application_.get(), this);
     menu_.reset();
 }
