@@ -108,6 +108,27 @@ class OpenboxTest(unittest.TestCase):
             self.probe.wait_event(event="message", after=after,
                                   predicate=lambda e, key=key: e["text"] == '{"key":"%s"}' % key)
 
+    def test_menu_items_chosen_from_the_menu_bar(self):
+        self.probe.command("show")
+        window = self.session.find_window(TITLE)
+        # F10 opens the first menu; the arrows walk the menu bar as a person would.
+        with self.subTest("Select All runs the editing command in the page"):
+            self.probe.command("eval getSelection().removeAllRanges()")
+            self.session.send_keys(window, "F10", "Right", "Right", "Down", "Down", "Return")
+            def selected():
+                after = self.probe.mark()
+                self.probe.command("eval " + harness.report("{what: 'selection', value: String(getSelection())}"))
+                text = self.probe.wait_event(event="message", after=after)["text"]
+                return "probe page" in text
+            harness.wait_until(selected, what="the page's text selected")
+        with self.subTest("About opens the about dialog"):
+            self.session.send_keys(window, "F10", "Down", "Return")
+            about = self.session.find_window("About Probe")
+            self.session.send_keys(about, "Escape")
+            harness.wait_until(lambda: not self.session.x("xdotool", "search", "--onlyvisible",
+                                                          "--name", "^About Probe$").strip(),
+                               what="the dialog closed")
+
     def test_maximize_and_fullscreen_change_the_state(self):
         self.probe.command("show")
         for on, off, flag in (("maximize", "unmaximize", "maximized"),
@@ -127,6 +148,7 @@ class OpenboxTest(unittest.TestCase):
         self.session.xdotool("mousedown", 1)
         try:
             self.assertTrue(self.probe.command("drag")["ok"])
+            time.sleep(0.3)  # the window manager takes the pointer over on its own time
             for _ in range(10):
                 self.session.xdotool("mousemove_relative", "--", -10, -5)
                 time.sleep(0.03)
