@@ -148,14 +148,17 @@ class OpenboxTest(unittest.TestCase):
         self.session.xdotool("mousedown", 1)
         try:
             self.assertTrue(self.probe.command("drag")["ok"])
-            time.sleep(0.3)  # the window manager takes the pointer over on its own time
-            for _ in range(10):
+            # The window manager takes the pointer over on its own time: keep moving until
+            # the window follows, as a hand would.
+            def followed():
                 self.session.xdotool("mousemove_relative", "--", -10, -5)
-                time.sleep(0.03)
+                position = self.probe.state()["outer_position"]
+                return position[0] <= 260 and position[1] <= 180
+            harness.wait_until(followed, timeout=15, what="the window following the pointer")
         finally:
             self.session.xdotool("mouseup", 1)
-        harness.wait_until(lambda: self.probe.state()["outer_position"] == [200, 150],
-                           what="the window following the pointer")
+        after = self.probe.state()["outer_position"]
+        self.assertEqual(300 - after[0], 2 * (200 - after[1]))  # the pointer's own slope
 
     def test_a_close_nobody_prevents_destroys_the_window_and_the_program_runs_on(self):
         with harness.Session(window_manager=True) as session:

@@ -11,16 +11,14 @@ uint32_t pixels(int points, int scale) {
     return static_cast<uint32_t>(std::max(0, points) * scale);
 }
 
-// The model as GDK reports it (on X11 the RandR output, such as "HDMI-1"), with the maker
-// in front when it is known.
+// GDK's model, which on X11 is the RandR output (the connector, such as "HDMI-1"); the maker
+// where GDK knows no model.
 std::optional<std::string> monitor_name(GdkMonitor* monitor) {
-    const char* model = gdk_monitor_get_model(monitor);
-    const char* maker = gdk_monitor_get_manufacturer(monitor);
-    std::string name;
-    if (maker && *maker) name = maker;
-    if (model && *model) name += (name.empty() ? "" : " ") + std::string(model);
-    if (name.empty()) return std::nullopt;
-    return name;
+    for (const char* name :
+         {gdk_monitor_get_model(monitor), gdk_monitor_get_manufacturer(monitor)}) {
+        if (name && *name) return std::string(name);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
