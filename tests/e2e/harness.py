@@ -266,6 +266,7 @@ class Session:
         if scale:
             self.env["GDK_SCALE"] = str(scale)
         self.processes = []
+        self.programs = []
         self.servers = []
         self._certificates = None
         try:
@@ -302,6 +303,7 @@ class Session:
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env)
         self.processes.append(bus)
         bus.stdout.readline()  # printed once the bus listens
+        bus.stdout.close()
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def _start_openbox(self):
@@ -331,7 +333,7 @@ class Session:
         env = dict(self.env)
         env.update(extra_env or {})
         program = Program(args, env, self.home)
-        self.processes.append(program.process)
+        self.programs.append(program)
         return program
 
     def run(self, args, timeout=30.0, extra_env=None):
@@ -400,6 +402,8 @@ class Session:
 
     # -- the end -------------------------------------------------------------------------------
     def close(self):
+        for program in self.programs:
+            program.stop()
         for server in self.servers:
             server.close()
         for process in reversed(self.processes):
