@@ -330,7 +330,12 @@ int main(int argc, char** argv) {
                {"scheme", "brelo"},
                {"method", request.method},
                {"uri", request.uri}});
-        responder->respond({500, {{"Content-Type", "text/plain"}}, "asset not found"});
+        SchemeResponse response{500, {{"Content-Type", "text/plain"}}, "asset not found"};
+        // Without this header the page cannot read the answer: the engine applies CORS after
+        // the handler has run.
+        if (request.uri.find("?cors") != std::string::npos)
+            response.headers.add("Access-Control-Allow-Origin", "*");
+        responder->respond(std::move(response));
     });
     app->set_message_handler("ipc", [](App&, Webview&, std::string message) {
         print({{"event", "message"}, {"text", message}});

@@ -24,6 +24,10 @@ fetch('ipc://localhost/plugin%3Aprobe%7Cecho', {
     type: response.headers.get('Content-Type'),
     body: await response.json(),
 })).catch((error) => report('fetch-error', String(error)));
+fetch('brelo://localhost/index.html?cors').then((response) => report('brelo', response.status))
+    .catch((error) => report('brelo', String(error)));
+fetch('brelo://localhost/closed').then((response) => report('brelo-closed', response.status))
+    .catch((error) => report('brelo-closed', String(error)));
 """).replace("<body>", "<body><iframe src='/frame'></iframe>")
 
 FRAME = harness.page(harness.report("{what: 'frame', value: window.__probeOrder || null}"))
@@ -44,8 +48,8 @@ class WebviewTest(unittest.TestCase):
             for event in cls.probe.all_events(event="message"):
                 message = json.loads(event["text"])
                 cls.messages.setdefault(message["what"], message["value"])
-            return len(cls.messages) >= 3
-        harness.wait_until(collected, timeout=20, what="the page's three reports")
+            return len(cls.messages) >= 5
+        harness.wait_until(collected, timeout=20, what="the page's five reports")
 
     def test_the_site_sees_get_with_the_configured_user_agent(self):
         gets = self.server.logged("GET", "/")
@@ -73,9 +77,17 @@ class WebviewTest(unittest.TestCase):
         self.assertEqual(answer["type"], "application/json")
         self.assertEqual(answer["body"]["method"], "POST")
 
+    def test_the_host_scheme_answers_are_read_through_cors(self):
+        self.assertEqual(self.messages["brelo"], 500)
+        # The handler ran, but an answer without Access-Control-Allow-Origin stays closed.
+        self.assertEqual(self.messages["brelo-closed"], "TypeError: Load failed")
+        uris = [(e["method"], e["uri"]) for e in self.probe.all_events(event="scheme", scheme="brelo")]
+        self.assertEqual(sorted(uris), [("GET", "brelo://localhost/closed"),
+                                        ("GET", "brelo://localhost/index.html?cors")])
+
     def test_the_message_handler_takes_strings_only(self):
         texts = [json.loads(e["text"])["what"] for e in self.probe.all_events(event="message")]
-        self.assertEqual(sorted(texts[:3]), ["fetch", "frame", "order"])
+        self.assertEqual(sorted(texts[:5]), ["brelo", "brelo-closed", "fetch", "frame", "order"])
 
     def test_evaluated_script_runs_in_the_page(self):
         after = self.probe.mark()

@@ -1,6 +1,7 @@
 """The window on the GTK backend under bare Xvfb: what the attributes make of it, physical
 geometry at scale factors 1 and 2, and the window operations."""
 
+import os
 import unittest
 
 import harness
@@ -86,6 +87,18 @@ class WindowAtScaleOne(unittest.TestCase):
         answer = self.probe.command("drag")
         self.assertFalse(answer["ok"])
         self.assertEqual(answer["error"], "no mouse button is pressed")
+
+
+class Theme(unittest.TestCase):
+    def test_the_theme_follows_gtk_settings(self):
+        with harness.Session() as session:
+            folder = os.path.join(session.env["XDG_CONFIG_HOME"], "gtk-3.0")
+            os.makedirs(folder)
+            with open(os.path.join(folder, "settings.ini"), "w") as f:
+                f.write("[Settings]\ngtk-application-prefer-dark-theme=1\n")
+            probe = session.probe(site(session).url)
+            probe.wait_event(event="run", kind="Ready", timeout=20)
+            self.assertEqual(probe.state()["theme"], "dark")
 
 
 class WindowAtScaleTwo(unittest.TestCase):
