@@ -1,4 +1,5 @@
 #include "host/gtk/gtk_backend.hpp"
+#include "config/builtin_values.hpp"
 #include "shell/startup/run_shell.hpp"
 
 namespace orvane {
@@ -9,7 +10,7 @@ namespace orvane {
     shell::StartupOptions options;
     options.arguments = std::move(arguments);
     options.make_backend = [identifier = options.values.identifier] {
-        return host::gtk::make_gtk_backend({identifier, std::nullopt});
+        return host::gtk::make_gtk_backend({identifier, std::nullopt, config::kProductName});
     };
     shell::run_shell(std::move(options));
 }

@@ -297,10 +297,12 @@ int main(int argc, char** argv) {
     auto app = App::create(gtk::make_gtk_backend(options));
     app->add_service(std::make_shared<ProbeService>());
     app->set_configured_windows({main});
-    app->set_page_scripts(
-        {{"window.__probeOrder = (window.__probeOrder || []);"
-          "window.__probeOrder.push('page-script:' + document.readyState);",
-          true}});
+    app->set_page_script_provider([](const host::WindowAttributes&) {
+        return std::vector<host::PageScript>{
+            {"window.__probeOrder = (window.__probeOrder || []);"
+             "window.__probeOrder.push('page-script:' + document.readyState);",
+             true}};
+    });
     app->backend().register_schemes({"ipc", "brelo"}, "ipc");
     (void)app->backend().set_menu_bar(probe_menu_bar());
 
