@@ -21,7 +21,7 @@ BINARY_DIR = os.environ.get("ORVANE_BINARY_DIR", os.path.join(os.path.dirname(__
 
 
 def binary(name):
-    for sub in ("tests/e2e", "bench", ""):
+    for sub in ("tests/e2e", "tests", "bench", ""):
         path = os.path.join(BINARY_DIR, sub, name)
         if os.path.exists(path):
             return path
