@@ -4,11 +4,16 @@
 // executable. It is volatile so that no read of it is folded into the code at build time: the
 // bytes on disk are what counts. Exported under its exact name for the packaging step to find,
 // and kept out of the address sanitizer, whose padding would change the symbol's size.
+#if defined(__clang__)
+#define ORVANE_UNPADDED __attribute__((no_sanitize("address")))
+#else
+#define ORVANE_UNPADDED
+#endif
 extern "C" {
-__attribute__((used, visibility("default"), no_sanitize("address"))) volatile const char
-    __BRELO_BUNDLE_TYPE[orvane::update::kBundleTypeMarkerSize] = {
-        '_', '_', 'B', 'R', 'E', 'L', 'O', '_', 'B', 'U', 'N', 'D', 'L', 'E',
-        '_', 'T', 'Y', 'P', 'E', '_', 'V', 'A', 'R', '_', 'U', 'N', 'K'};
+__attribute__((used, visibility("default")))
+ORVANE_UNPADDED volatile const char __BRELO_BUNDLE_TYPE[orvane::update::kBundleTypeMarkerSize] = {
+    '_', '_', 'B', 'R', 'E', 'L', 'O', '_', 'B', 'U', 'N', 'D', 'L', 'E',
+    '_', 'T', 'Y', 'P', 'E', '_', 'V', 'A', 'R', '_', 'U', 'N', 'K'};
 }
 
 namespace orvane::update {

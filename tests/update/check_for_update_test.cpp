@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "support/scoped_env.hpp"
 #include "support/test_ca.hpp"
 #include "support/test_https_server.hpp"
 
@@ -28,25 +27,7 @@ json answer(int status, const std::string& body, const char* type = "application
     return {{"status", status}, {"headers", {{"Content-Type", type}}}, {"body", body}};
 }
 
-// Sets an environment variable for one test.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 class CheckForUpdate : public ::testing::Test {
   protected:
@@ -68,6 +49,7 @@ class CheckForUpdate : public ::testing::Test {
     }
     void serve_manifest(const json& body) { serve(answer(200, body.dump())); }
 
+    testing::WithoutProxyEnvironment no_proxies;
     testing::TestCa ca;
     testing::ServerCertificate certificate;
     TestHttpsServer server;
@@ -78,7 +60,9 @@ void expect_error(const UpdateResult<std::optional<UpdateOffer>>& result, Update
                   std::string_view message = "") {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, kind) << result.error().message;
-    if (!message.empty()) EXPECT_EQ(result.error().message, message);
+    if (!message.empty()) {
+        EXPECT_EQ(result.error().message, message);
+    }
 }
 
 TEST_F(CheckForUpdate, SendsTheRequestAsSpecified) {
@@ -118,7 +102,9 @@ TEST_F(CheckForUpdate, OffersOnlyWhatTheVersionTestAccepts) {
         auto result = check_for_update(checker);
         ASSERT_TRUE(result) << result.error().message;
         ASSERT_EQ(result->has_value(), c.offered.has_value());
-        if (c.offered) EXPECT_EQ((*result)->version, *c.offered);
+        if (c.offered) {
+            EXPECT_EQ((*result)->version, *c.offered);
+        }
     }
     checker.version_test = std::make_shared<const VersionTest>(accept_different_version);
     serve_manifest(manifest("2.5.9"));
@@ -291,8 +277,7 @@ TEST_F(CheckForUpdate, ProxyFromTheEnvironmentAndItsBypassList) {
                                            " HTTP/1.1"});
     }
     {
-        // Only the upper-case name is set: it counts all the same.
-        unsetenv("https_proxy");
+        // Only the upper-case name is left: it counts all the same.
         auto upper = check_for_update(checker);
         ASSERT_TRUE(upper && *upper);
         EXPECT_EQ(proxy.requests().size(), 2u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_ca.hpp"
 #include "support/test_https_server.hpp"
@@ -23,6 +24,7 @@ class DownloadUpdate : public ::testing::Test {
         return download_update(offer);
     }
 
+    testing::WithoutProxyEnvironment no_proxies;
     testing::TestCa ca;
     testing::TestHttpsServer server;
     UpdateOffer offer;
