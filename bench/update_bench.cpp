@@ -97,7 +97,7 @@ struct LargeBundle {
             randombytes_buf(binary.data(), 64 * 1024);
             write_file(root / ("Frameworks/lib" + std::to_string(i % 30) + "/part" +
                                std::to_string(i) + ".bin"),
-                       std::string_view(binary).substr(0, 64 * 1024));
+                       binary.substr(0, 64 * 1024));
         }
         for (int i = 0; i < 100; ++i) {
             randombytes_buf(binary.data(), binary.size());

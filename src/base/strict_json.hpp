@@ -17,4 +17,9 @@ inline constexpr int kJsonDepthLimit = 128;
 // errors carry the parser's own message.
 Result<nlohmann::json> parse_json_strict(std::string_view text);
 
+// Compact JSON text. Invalid UTF-8 in strings is written as U+FFFD instead of throwing.
+inline std::string dump_json(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace orvane

@@ -28,6 +28,8 @@ using RunCallback = std::function<void(const ShellHandle&, RunEvent&)>;
 using SchemeHandler =
     std::function<void(App&, Webview&, SchemeRequest, std::shared_ptr<SchemeResponder>)>;
 using MessageHandler = std::function<void(App&, Webview&, std::string)>;
+// The page scripts a new window's web view gets, in injection order, before its own.
+using PageScriptProvider = std::function<std::vector<PageScript>(const WindowAttributes&)>;
 
 inline constexpr const char* kSendFailed = "failed to send message to the event loop";
 
@@ -60,7 +62,7 @@ class App : public std::enable_shared_from_this<App>, private BackendEvents {
     void set_configured_windows(std::vector<WindowAttributes> windows);
     void set_startup_hook(StartupHook hook);
     void add_window_listener(Window::Listener listener);
-    void set_page_scripts(std::vector<PageScript> scripts);
+    void set_page_script_provider(PageScriptProvider provider);
     void set_scheme_handler(const std::string& scheme, SchemeHandler handler);
     void set_message_handler(const std::string& name, MessageHandler handler);
 
@@ -125,7 +127,7 @@ class App : public std::enable_shared_from_this<App>, private BackendEvents {
     std::vector<WindowAttributes> configured_windows_;
     StartupHook startup_hook_;
     std::vector<Window::Listener> window_listeners_;
-    std::vector<PageScript> page_scripts_;
+    PageScriptProvider page_scripts_;
     std::map<std::string, SchemeHandler> scheme_handlers_;
     std::map<std::string, MessageHandler> message_handlers_;
     RunCallback run_callback_;

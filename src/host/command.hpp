@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/strict_json.hpp"
 #include "host/headers.hpp"
 
 namespace orvane::host {
@@ -19,10 +20,10 @@ struct Reply {
     Kind kind = Kind::Json;
     std::string data;  // Json and Failure: JSON text; Raw: the bytes
 
-    static Reply json(const nlohmann::json& value) { return {Kind::Json, value.dump()}; }
+    static Reply json(const nlohmann::json& value) { return {Kind::Json, dump_json(value)}; }
     static Reply json_text(std::string text) { return {Kind::Json, std::move(text)}; }
     static Reply raw(std::string bytes) { return {Kind::Raw, std::move(bytes)}; }
-    static Reply failure(const nlohmann::json& value) { return {Kind::Failure, value.dump()}; }
+    static Reply failure(const nlohmann::json& value) { return {Kind::Failure, dump_json(value)}; }
     static Reply error(const std::string& message) { return failure(nlohmann::json(message)); }
 };
 

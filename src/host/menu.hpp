@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +63,17 @@ struct MenuNode {
 struct MenuBar {
     std::string id;
     std::vector<MenuNode> submenus;
+};
+
+// Fresh menu ids: the decimal text of a counter that each new id advances. One counter serves
+// every menu of an application, so keep it where all of them reach it (the App's state).
+class MenuIdCounter {
+  public:
+    explicit MenuIdCounter(uint64_t first = 0) : next_(first) {}
+    std::string fresh() { return std::to_string(next_.fetch_add(1)); }
+
+  private:
+    std::atomic<uint64_t> next_;
 };
 
 // "&&" shows as "&"; any other "&" is a mnemonic mark and is dropped.

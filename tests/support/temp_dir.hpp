@@ -5,11 +5,12 @@
 
 namespace orvane::testing {
 
-// A fresh folder, removed with everything in it when the object goes.
+// A fresh folder under the test's temporary folder, removed with everything in it at the end.
 class TempDir {
   public:
-    explicit TempDir(const std::filesystem::path& root = std::filesystem::temp_directory_path(),
-                     const std::string& prefix = "orvane-test-");
+    TempDir();
+    // A fresh folder in `root`, for tests that need another file system.
+    explicit TempDir(const std::filesystem::path& root);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -23,7 +24,8 @@ class TempDir {
     std::filesystem::path path_;
 };
 
-void write_file(const std::filesystem::path& path, std::string_view content);
-std::string read_file(const std::filesystem::path& path);
+// The whole content of a file; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& file);
+void write_file(const std::filesystem::path& file, const std::string& content);
 
 }  // namespace orvane::testing

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/url.hpp"
+#include "host/app.hpp"
+#include "shell/bridge/call_record.hpp"
+
+namespace orvane::shell {
+
+inline constexpr std::string_view kChannelFetchCommand = "plugin:__BRELO_CHANNEL__|fetch";
+
+// The access decision: the scope ids of the grants that matched, or nothing for no access.
+using AccessCheck = std::function<std::optional<std::vector<std::optional<uint64_t>>>(
+    std::string_view key, bool local, const Url& page, std::string_view window_label,
+    std::string_view webview_label)>;
+
+struct BridgeSettings {
+    std::string invoke_key;
+    Url content_address;
+    AccessCheck access;
+};
+
+// The native side of the page bridge: both transports, the invoke-key and access checks, and
+// the dispatch to services.
+class Bridge {
+  public:
+    explicit Bridge(BridgeSettings settings) : settings_(std::move(settings)) {}
+
+    // Transport A: a request to the ipc scheme.
+    void handle_scheme_request(host::App& app, host::Webview& webview, host::SchemeRequest request,
+                               std::shared_ptr<host::SchemeResponder> responder);
+    // Transport B: a message to the ipc message handler.
+    void handle_message(host::App& app, host::Webview& webview, std::string message);
+
+    // Releases what is held for the current page of a web view (its page went away).
+    void forget_page(const std::string& webview_label);
+    size_t held_requests(const std::string& webview_label) const;
+
+  private:
+    void handle_call(host::App& app, host::Webview& webview, CallRecord call,
+                     std::shared_ptr<host::Responder> responder,
+                     std::shared_ptr<host::SchemeResponder> unanswered);
+    bool key_matches(std::string_view key) const;
+
+    BridgeSettings settings_;
+    mutable std::mutex held_mutex_;
+    // Requests with a wrong invoke key are never answered; they are held until their page goes.
+    std::map<std::string, std::vector<std::shared_ptr<host::SchemeResponder>>> held_;
+};
+
+// The standard-error line for a call with a wrong invoke key. It shows the received value,
+// quoted and cut short, never the expected one.
+std::string invoke_key_mismatch_line(std::string_view received);
+
+}  // namespace orvane::shell

@@ -1,0 +1,113 @@
+#include "shell/bridge/event_listeners.hpp"
+
+#include "shell/bridge/page_scripts.hpp"
+#include "shell/bridge/replies.hpp"
+#include "shell/bridge/script_text.hpp"
+
+namespace orvane::shell {
+
+namespace {
+constexpr const char kListenersFunction[] = "__internal_unstable_listeners_function_id__";
+}  // namespace
+
+std::string register_listener_script(const std::string& event, uint32_t event_id,
+                                     const EventTarget& target, uint32_t handler) {
+    std::string script(embedded::event_register_script_js);
+    replace_placeholder(script, "__TEMPLATE_event_name__", json_parse_expression(event));
+    replace_placeholder(script, "__TEMPLATE_event_id__", json_parse_expression(event_id));
+    replace_placeholder(script, "__TEMPLATE_target__", json_parse_expression(to_json(target)));
+    replace_placeholder(script, "__TEMPLATE_handler_id__", json_parse_expression(handler));
+    return script;
+}
+
+std::string deliver_event_script(const std::string& event, const nlohmann::json& payload,
+                                 const std::vector<uint32_t>& event_ids) {
+    std::string ids = "[";
+    for (size_t i = 0; i < event_ids.size(); ++i) {
+        if (i) ids += ',';
+        ids += std::to_string(event_ids[i]);
+    }
+    ids += "]";
+    return std::string("(function () { const fn = window['") + kListenersFunction +
+           "']; fn && fn({event: '" + escape_single_quoted(event) +
+           "', payload: " + json_for_script(payload) + "}, " + ids + ") })()";
+}
+
+uint32_t EventListeners::listen(const std::weak_ptr<host::App>& app,
+                                const std::string& webview_label, const std::string& event,
+                                const EventTarget& target, uint32_t handler) {
+    uint32_t id;
+    {
+        std::lock_guard lock(mutex_);
+        id = next_id_++;
+        listeners_[id] = {webview_label, event, target, handler};
+    }
+    evaluate_in_webview(app, webview_label, register_listener_script(event, id, target, handler));
+    return id;
+}
+
+void EventListeners::unlisten(const std::string& event, uint32_t event_id) {
+    std::lock_guard lock(mutex_);
+    auto it = listeners_.find(event_id);
+    if (it != listeners_.end() && it->second.event == event) listeners_.erase(it);
+}
+
+void EventListeners::deliver(const std::weak_ptr<host::App>& weak, const std::string& event,
+                             const nlohmann::json& payload, const Filter& passes) {
+    auto app = weak.lock();
+    if (!app) return;
+    std::map<std::string, std::vector<uint32_t>> ids;
+    for (const auto& pair : app->webview_windows())
+        ids[pair.webview->label()];
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, listener] : listeners_) {
+            if (listener.event != event) continue;
+            auto webview = ids.find(listener.webview_label);
+            if (webview == ids.end()) continue;
+            if (passes(listener.target)) webview->second.push_back(id);
+        }
+    }
+    for (const auto& [label, list] : ids)
+        evaluate_in_webview(weak, label, deliver_event_script(event, payload, list));
+}
+
+void EventListeners::emit(const std::weak_ptr<host::App>& app, const std::string& event,
+                          const nlohmann::json& payload) {
+    deliver(app, event, payload, [](const EventTarget&) { return true; });
+}
+
+void EventListeners::emit_to(const std::weak_ptr<host::App>& app, const EventTarget& target,
+                             const std::string& event, const nlohmann::json& payload) {
+    deliver(app, event, payload,
+            [&](const EventTarget& listener) { return emission_reaches(target, listener); });
+}
+
+void EventListeners::emit_window_event(const std::weak_ptr<host::App>& app,
+                                       const std::string& window_label, const std::string& event,
+                                       const nlohmann::json& payload) {
+    deliver(app, event, payload, [&](const EventTarget& listener) {
+        using Kind = EventTarget::Kind;
+        return listener.kind == Kind::Any ||
+               ((listener.kind == Kind::Window || listener.kind == Kind::WebviewWindow) &&
+                listener.label == window_label);
+    });
+}
+
+void EventListeners::forget_webview(const std::string& webview_label) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(listeners_,
+                  [&](const auto& entry) { return entry.second.webview_label == webview_label; });
+}
+
+bool EventListeners::has_listener(const std::string& event,
+                                  const EventTarget& window_target) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, listener] : listeners_) {
+        if (listener.event == event && emission_reaches(window_target, listener.target))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace orvane::shell

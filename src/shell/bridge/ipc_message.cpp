@@ -1,0 +1,131 @@
+#include "shell/bridge/ipc_message.hpp"
+
+#include "base/strict_json.hpp"
+
+namespace orvane::shell {
+
+namespace {
+
+using nlohmann::json;
+
+std::string type_name(const json& value) {
+    switch (value.type()) {
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "boolean `" + value.dump() + "`";
+        case json::value_t::string:
+            return "string " + dump_json(value);
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned:
+            return "integer `" + value.dump() + "`";
+        case json::value_t::number_float:
+            return "floating point `" + value.dump() + "`";
+        case json::value_t::array:
+            return "sequence";
+        case json::value_t::object:
+            return "map";
+        default:
+            return "value";
+    }
+}
+
+Error invalid_type(const json& value, const char* expected) {
+    return Error{"invalid type: " + type_name(value) + ", expected " + expected};
+}
+
+Result<const json*> member(const json& object, const char* name) {
+    auto it = object.find(name);
+    if (it == object.end()) return Error{std::string("missing field `") + name + "`"};
+    return &*it;
+}
+
+Result<uint32_t> read_u32(const json& object, const char* name) {
+    auto value = member(object, name);
+    if (!value) return value.error();
+    const json& v = **value;
+    if (v.is_number_integer() && !v.is_number_unsigned()) {
+        return Error{"invalid value: integer `" + v.dump() + "`, expected u32"};
+    }
+    if (!v.is_number_unsigned()) return invalid_type(v, "u32");
+    uint64_t n = v.get<uint64_t>();
+    if (n > UINT32_MAX)
+        return Error{"invalid value: integer `" + std::to_string(n) + "`, expected u32"};
+    return static_cast<uint32_t>(n);
+}
+
+Result<std::string> read_string(const json& object, const char* name) {
+    auto value = member(object, name);
+    if (!value) return value.error();
+    if (!(*value)->is_string()) return invalid_type(**value, "a string");
+    return (*value)->get<std::string>();
+}
+
+bool is_header_name(const std::string& name) {
+    static constexpr std::string_view specials = "!#$%&'*+-.^_`|~";
+    if (name.empty()) return false;
+    for (char c : name) {
+        bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                  specials.find(c) != std::string_view::npos;
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool is_header_value(const std::string& value) {
+    for (unsigned char c : value) {
+        if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
+    }
+    return true;
+}
+
+Result<host::Headers> read_headers(const json& object) {
+    host::Headers headers;
+    auto options = object.find("options");
+    if (options == object.end() || options->is_null()) return headers;
+    if (!options->is_object()) return invalid_type(*options, "struct options");
+    auto list = options->find("headers");
+    if (list == options->end() || list->is_null()) return headers;
+    if (!list->is_object()) return invalid_type(*list, "a header map");
+    for (const auto& [name, value] : list->items()) {
+        if (!is_header_name(name)) return Error{"invalid HTTP header name"};
+        if (!value.is_string()) return invalid_type(value, "a string");
+        auto text = value.get<std::string>();
+        if (!is_header_value(text)) return Error{"failed to parse header value"};
+        headers.add(name, text);
+    }
+    return headers;
+}
+
+}  // namespace
+
+Result<CallRecord> read_ipc_message(std::string_view message, const Url& page_url) {
+    auto parsed = parse_json_strict(message);
+    if (!parsed) return parsed.error();
+    const json& object = *parsed;
+    if (!object.is_object()) return invalid_type(object, "struct Message");
+
+    CallRecord call;
+    auto cmd = read_string(object, "cmd");
+    if (!cmd) return cmd.error();
+    call.command = std::move(*cmd);
+    auto callback = read_u32(object, "callback");
+    if (!callback) return callback.error();
+    call.callback = *callback;
+    auto error = read_u32(object, "error");
+    if (!error) return error.error();
+    call.error = *error;
+    auto payload = member(object, "payload");
+    if (!payload) return payload.error();
+    call.body = **payload;
+    auto headers = read_headers(object);
+    if (!headers) return headers.error();
+    call.headers = std::move(*headers);
+    auto key = read_string(object, "__BRELO_INVOKE_KEY__");
+    if (!key) return key.error();
+    call.invoke_key = std::move(*key);
+    call.page_url = page_url;
+    return call;
+}
+
+}  // namespace orvane::shell

@@ -1,0 +1,210 @@
+#include "shell/services/json_readers.hpp"
+
+#include <array>
+#include <limits>
+#include <string_view>
+
+namespace orvane::shell::json_read {
+
+using nlohmann::json;
+
+namespace {
+
+Error invalid_type(const json& value, std::string_view expected) {
+    return Error{"invalid type: " + describe(value) + ", expected " + std::string(expected)};
+}
+
+template <class Int>
+Result<Int> integer(const json& value, std::string_view name) {
+    auto out_of_range = [&] {
+        return Error{"invalid value: " + describe(value) + ", expected " + std::string(name)};
+    };
+    if (value.is_number_unsigned()) {
+        auto n = value.get<uint64_t>();
+        if (n > static_cast<uint64_t>(std::numeric_limits<Int>::max())) return out_of_range();
+        return static_cast<Int>(n);
+    }
+    if (value.is_number_integer()) {
+        auto n = value.get<int64_t>();
+        if (n < static_cast<int64_t>(std::numeric_limits<Int>::min()) ||
+            n > static_cast<int64_t>(std::numeric_limits<Int>::max()))
+            return out_of_range();
+        return static_cast<Int>(n);
+    }
+    return invalid_type(value, name);
+}
+
+// A required member of an object that the caller has checked is one.
+template <class Reader>
+auto field(const json& object, const char* name, Reader read) -> decltype(read(object)) {
+    auto it = object.find(name);
+    if (it == object.end()) return Error{"missing field `" + std::string(name) + "`"};
+    return read(*it);
+}
+
+// A name out of a closed list, as serde names an enum's variants.
+template <class Enum, size_t N>
+Result<Enum> variant(const json& value, const std::array<std::string_view, N>& names) {
+    if (!value.is_string()) return invalid_type(value, "variant identifier");
+    const auto& name = value.get_ref<const std::string&>();
+    for (size_t i = 0; i < N; ++i) {
+        if (names[i] == name) return static_cast<Enum>(i);
+    }
+    std::string expected;
+    for (size_t i = 0; i < N; ++i) {
+        expected += (i == 0 ? "`" : ", `") + std::string(names[i]) + "`";
+    }
+    return Error{"unknown variant `" + name + "`, expected one of " + expected};
+}
+
+constexpr std::array<std::string_view, 2> kUnits{"Logical", "Physical"};
+
+// The unit and the two numbers of `{"Logical": {first, second}}` (any numbers) or
+// `{"Physical": {first, second}}` (read by `physical`).
+struct DpiPair {
+    Unit unit;
+    double first, second;
+};
+
+template <class PhysicalReader>
+Result<DpiPair> dpi_pair(const json& value, std::string_view what, const char* first,
+                         const char* second, PhysicalReader physical) {
+    if (!value.is_object()) return invalid_type(value, what);
+    if (value.size() != 1)
+        return Error{"invalid length " + std::to_string(value.size()) + ", expected " +
+                     std::string(what) + " with one member, `Logical` or `Physical`"};
+    auto unit = variant<Unit>(json(value.begin().key()), kUnits);
+    if (!unit) return unit.error();
+    const json& inner = value.begin().value();
+    if (!inner.is_object()) return invalid_type(inner, "a struct");
+    auto read = [&](const json& v) -> Result<double> {
+        if (*unit == Unit::Logical) return number(v);
+        auto n = physical(v);
+        if (!n) return n.error();
+        return static_cast<double>(*n);
+    };
+    auto a = field(inner, first, read);
+    if (!a) return a.error();
+    auto b = field(inner, second, read);
+    if (!b) return b.error();
+    return DpiPair{*unit, *a, *b};
+}
+
+}  // namespace
+
+std::string describe(const json& value) {
+    switch (value.type()) {
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "boolean `" + value.dump() + "`";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned:
+            return "integer `" + value.dump() + "`";
+        case json::value_t::number_float:
+            return "floating point `" + value.dump() + "`";
+        case json::value_t::string:
+            return "string " + value.dump();
+        case json::value_t::array:
+            return "sequence";
+        case json::value_t::object:
+            return "map";
+        default:
+            return "byte array";
+    }
+}
+
+Result<std::string> text(const json& value) {
+    if (!value.is_string()) return invalid_type(value, "a string");
+    return value.get<std::string>();
+}
+
+Result<bool> boolean(const json& value) {
+    if (!value.is_boolean()) return invalid_type(value, "a boolean");
+    return value.get<bool>();
+}
+
+Result<uint32_t> u32(const json& value) {
+    return integer<uint32_t>(value, "u32");
+}
+
+Result<int32_t> i32(const json& value) {
+    return integer<int32_t>(value, "i32");
+}
+
+Result<double> number(const json& value) {
+    if (!value.is_number()) return invalid_type(value, "f64");
+    return value.get<double>();
+}
+
+Result<std::vector<std::string>> texts(const json& value) {
+    if (!value.is_array()) return invalid_type(value, "a sequence");
+    std::vector<std::string> out;
+    out.reserve(value.size());
+    for (const auto& element : value) {
+        auto s = text(element);
+        if (!s) return s.error();
+        out.push_back(std::move(*s));
+    }
+    return out;
+}
+
+Result<std::string> bytes(const json& value, size_t max_count) {
+    if (!value.is_array()) return invalid_type(value, "a sequence");
+    if (value.size() > max_count)
+        return Error{"invalid length " + std::to_string(value.size()) + ", expected at most " +
+                     std::to_string(max_count) + " bytes"};
+    std::string out;
+    out.reserve(value.size());
+    for (const auto& element : value) {
+        auto b = integer<uint8_t>(element, "u8");
+        if (!b) return b.error();
+        out.push_back(static_cast<char>(*b));
+    }
+    return out;
+}
+
+Result<EventTarget> event_target(const json& value) {
+    if (!value.is_object()) return invalid_type(value, "internally tagged enum EventTarget");
+    auto kind = field(value, "kind", [](const json& v) {
+        return variant<EventTarget::Kind>(v, kEventTargetKindNames);
+    });
+    if (!kind) return kind.error();
+    EventTarget target{*kind, {}};
+    if (event_target_kind_has_label(target.kind)) {
+        auto label = field(value, "label", text);
+        if (!label) return label.error();
+        target.label = std::move(*label);
+    }
+    return target;
+}
+
+Result<DpiPosition> position(const json& value) {
+    auto pair = dpi_pair(value, "enum Position", "x", "y", i32);
+    if (!pair) return pair.error();
+    return DpiPosition{pair->unit, pair->first, pair->second};
+}
+
+Result<DpiSize> size(const json& value) {
+    auto pair = dpi_pair(value, "enum Size", "width", "height", u32);
+    if (!pair) return pair.error();
+    return DpiSize{pair->unit, pair->first, pair->second};
+}
+
+Result<ItemKind> item_kind(const json& value) {
+    return variant<ItemKind>(value, kItemKindNames);
+}
+
+Result<ItemRef> item_ref(const json& value) {
+    if (!value.is_array()) return invalid_type(value, "a tuple of size 2");
+    if (value.size() != 2)
+        return Error{"invalid length " + std::to_string(value.size()) +
+                     ", expected a tuple of size 2"};
+    auto rid = u32(value[0]);
+    if (!rid) return rid.error();
+    auto kind = item_kind(value[1]);
+    if (!kind) return kind.error();
+    return ItemRef{*rid, *kind};
+}
+
+}  // namespace orvane::shell::json_read

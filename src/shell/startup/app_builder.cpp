@@ -1,0 +1,13 @@
+#include "shell/startup/app_builder.hpp"
+
+namespace orvane::shell {
+
+Status AppBuilder::add_service(std::shared_ptr<host::Service> service) {
+    const std::string name(service->name());
+    if (name == "core" || name == "brelo") return Error{"ReservedName(\"" + name + "\")"};
+    std::erase_if(services, [&](const auto& s) { return s->name() == name; });
+    services.push_back(std::move(service));
+    return {};
+}
+
+}  // namespace orvane::shell

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/result.hpp"
+#include "host/app.hpp"
+
+namespace orvane::shell {
+
+// What the program wires before the build: the invoke key and the rendered request script,
+// its services, the start-up hook and the window-event listeners.
+struct AppBuilder {
+    std::string invoke_key;
+    std::string request_script;
+    std::vector<std::shared_ptr<host::Service>> services;
+    host::StartupHook startup_hook = [](const host::ShellHandle&) { return Status{}; };
+    std::vector<host::Window::Listener> window_listeners;
+    bool default_menu = true;
+
+    // Refuses the reserved names "core" and "brelo"; otherwise removes a service of the same
+    // name and appends this one.
+    Status add_service(std::shared_ptr<host::Service> service);
+};
+
+}  // namespace orvane::shell

@@ -1,0 +1,23 @@
+#include "shell/bridge/request_path.hpp"
+
+#include <gtest/gtest.h>
+
+namespace orvane::shell {
+namespace {
+
+TEST(RequestPath, TakesThePathAfterTheHostWithoutItsSlashQueryOrFragment) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ipc://localhost/plugin%3Aa%7Cb", "plugin%3Aa%7Cb"},
+        {"ipc://localhost/a/b?x=1#f", "a/b"},
+        {"ipc://localhost", ""},
+        {"ipc://localhost/", ""},
+        {"", ""},
+        {"ipc:", ""},
+        {"/x", "x"},
+    };
+    for (const auto& [uri, path] : cases)
+        EXPECT_EQ(request_path(uri), path) << uri;
+}
+
+}  // namespace
+}  // namespace orvane::shell

@@ -1,0 +1,326 @@
+#include "shell/window_state/window_state_service.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <functional>
+
+#include "shell/window_state/launch.hpp"
+
+namespace orvane::shell::window_state {
+namespace {
+
+namespace fs = std::filesystem;
+using host::Monitor;
+using Operations = std::vector<std::string>;
+
+std::string file_with(const WindowStates& states) {
+    return serialize_state_file(states);
+}
+
+const std::string kEntry =
+    R"({"width": 1000, "height": 700, "x": 100, "y": 50, "prev_x": 0, "prev_y": 0,)"
+    R"( "maximized": false, "visible": true, "decorated": true, "fullscreen": false})";
+
+class WindowStateFile : public ::testing::Test {
+  protected:
+    fs::path folder() const { return dir.path() / "app.orvane.desktop"; }
+    fs::path file() const { return folder() / ".window-state.json"; }
+    testing::TempDir dir;
+};
+
+TEST_F(WindowStateFile, AFileThatDoesNotReadIsIgnoredAsAWholeAndReplacedAtExit) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt},
+        {"empty object", "{}"},
+        {"an entry equal to the default",
+         R"({"main": [0, 0, 0, 0, 0, 0, false, true, true, false]})"},
+        {"missing member", R"({"other": )" + kEntry + R"(, "main": {"width": 1000}})"},
+        {"member twice",
+         R"({"other": )" + kEntry + R"(, "main": {"width": 1, )" + kEntry.substr(1) + "}"},
+        {"negative width", R"({"other": )" + kEntry +
+                               R"(, "main": [-1, 700, 100, 50, 0, 0, false, true, true, false]})"},
+        {"1.5 as an integer",
+         R"({"other": )" + kEntry +
+             R"(, "main": [1.5, 700, 100, 50, 0, 0, false, true, true, false]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder());
+        if (c.file) testing::write_file(file(), *c.file);
+        Launch launch(folder());
+        // Nothing saved: the live window is recorded and shown, and "other" is gone too.
+        EXPECT_EQ(launch.main().operations, (Operations{"show", "focus"}));
+        EXPECT_EQ(launch.cache(), (WindowStates{{"main", kCreatedMain}}));
+        launch.quit();
+        EXPECT_EQ(testing::read_file(file()), file_with({{"main", kCreatedMain}}));
+        EXPECT_FALSE(fs::exists(folder() / ".window-state.json.tmp"));
+    }
+}
+
+TEST_F(WindowStateFile, RestoresTheSavedStateAndMovesOnlyWhenTheRectangleTouchesAMonitor) {
+    const Monitor primary{"one", {1920, 1080}, {0, 0}, {1920, 1050}, {0, 0}, 1};
+    const Monitor second{"two", {1280, 1024}, {1920, 0}, {1280, 1024}, {1920, 0}, 1};
+    struct Case {
+        const char* name;
+        WindowState saved;
+        std::vector<Monitor> monitors;
+        Operations operations;
+    };
+    const Case cases[] = {
+        {"inside the monitor",
+         {1000, 700, 100, 50, 0, 0, false, true, true, false},
+         {primary},
+         {"set_decorations true", "set_position 100,50", "set_size 1000x700",
+          "set_fullscreen false", "show", "focus"}},
+        {"one corner on the monitor",
+         {800, 600, -500, 100, 0, 0, false, true, true, false},
+         {primary},
+         {"set_decorations true", "set_position -500,100", "set_size 800x600",
+          "set_fullscreen false", "show", "focus"}},
+        {"on the second monitor",
+         {800, 600, 2000, 100, 0, 0, false, true, true, false},
+         {primary, second},
+         {"set_decorations true", "set_position 2000,100", "set_size 800x600",
+          "set_fullscreen false", "show", "focus"}},
+        {"on no monitor: only the size",
+         {800, 600, 2000, 100, 0, 0, false, true, true, false},
+         {primary},
+         {"set_decorations true", "set_size 800x600", "set_fullscreen false", "show", "focus"}},
+        // In 32-bit sums 5000 + 4294962396 wraps to 100, a point on the monitor.
+        {"x plus width would wrap onto the monitor",
+         {4294962396u, 100, 5000, 100, 0, 0, false, true, true, false},
+         {primary},
+         {"set_decorations true", "set_size 4294962396x100", "set_fullscreen false", "show",
+          "focus"}},
+        {"y plus height would wrap onto the monitor",
+         {100, 4294962396u, 100, 5000, 0, 0, false, true, true, false},
+         {primary},
+         {"set_decorations true", "set_size 100x4294962396", "set_fullscreen false", "show",
+          "focus"}},
+        {"the far edges of the coordinate range",
+         {UINT32_MAX, UINT32_MAX, INT32_MAX, INT32_MAX, 0, 0, false, true, true, false},
+         {primary},
+         {"set_decorations true", "set_size 4294967295x4294967295", "set_fullscreen false", "show",
+          "focus"}},
+        {"saved not visible: neither shown nor focused, never hidden",
+         {1000, 700, 100, 50, 0, 0, false, false, true, false},
+         {primary},
+         {"set_decorations true", "set_position 100,50", "set_size 1000x700",
+          "set_fullscreen false"}},
+        {"undecorated and full screen",
+         {1000, 700, 100, 50, 0, 0, false, true, false, true},
+         {primary},
+         {"set_decorations false", "set_position 100,50", "set_size 1000x700",
+          "set_fullscreen true", "show", "focus"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::write_file(file(), file_with({{"main", c.saved}}));
+        host::headless::HeadlessOptions options;
+        options.monitors = c.monitors;
+        Launch launch(folder(), options);
+        EXPECT_EQ(launch.main().operations, c.operations);
+        EXPECT_TRUE(launch.main().state.visible);
+        EXPECT_EQ(launch.cache(), (WindowStates{{"main", c.saved}}));  // restoring changes no entry
+    }
+}
+
+TEST_F(WindowStateFile, AMaximisedWindowComesBackMaximisedWithItsNormalGeometry) {
+    {
+        Launch first(folder());
+        first.h.backend->move("main", {300, 200});
+        first.h.backend->resize("main", {1000, 700});
+        // The window manager maximises: the window moves and grows, and says it is maximised.
+        first.main().state.maximized = true;
+        first.h.backend->move("main", {0, 0});
+        first.h.backend->resize("main", {1920, 1050});
+        first.quit();
+    }
+    EXPECT_EQ(testing::read_file(file()),
+              file_with({{"main", {1000, 700, 0, 0, 300, 200, true, true, true, false}}}));
+
+    Launch second(folder());
+    EXPECT_EQ(second.main().operations,
+              (Operations{"set_decorations true", "set_position 300,200", "set_size 1000x700",
+                          "maximize", "set_fullscreen false", "show", "focus"}));
+    EXPECT_TRUE(second.main().state.maximized);
+}
+
+TEST_F(WindowStateFile, QuittingWhileHiddenSavesNotVisibleAndTheNextLaunchDoesNotShow) {
+    {
+        Launch first(folder());
+        first.h.backend->request_close("main");
+        ASSERT_FALSE(first.main().state.visible);
+        first.quit();
+    }
+    WindowState hidden = kCreatedMain;
+    hidden.visible = false;
+    EXPECT_EQ(testing::read_file(file()), file_with({{"main", hidden}}));
+
+    Launch second(folder());
+    EXPECT_EQ(second.main().operations, (Operations{"set_decorations true", "set_position 560,240",
+                                                    "set_size 800x600", "set_fullscreen false"}));
+    EXPECT_TRUE(second.main().state.visible);  // created visible, and restoring never hides
+}
+
+TEST_F(WindowStateFile, EntriesOfOtherLabelsSurviveASaveWithoutTheirUnknownMembers) {
+    testing::write_file(file(), R"({"main": )" + kEntry +
+                                    R"(, "settings": {"extra": {"a": [1]}, )" + kEntry.substr(1) +
+                                    "}");
+    Launch launch(folder());
+    launch.h.backend->move("main", {10, 20});
+    launch.quit();
+    const WindowState settings{1000, 700, 100, 50, 0, 0, false, true, true, false};
+    const WindowState main{1000, 700, 10, 20, 100, 50, false, true, true, false};
+    EXPECT_EQ(testing::read_file(file()), file_with({{"main", main}, {"settings", settings}}));
+}
+
+TEST_F(WindowStateFile, TracksMovesResizesAndCloseRequests) {
+    using Step = std::function<void(Launch&)>;
+    struct Case {
+        const char* name;
+        Step step;
+        WindowState expected;
+    };
+    auto moved = [](int32_t x, int32_t y) {
+        return [=](Launch& l) { l.h.backend->move("main", {x, y}); };
+    };
+    auto resized = [](uint32_t w, uint32_t h) {
+        return [=](Launch& l) { l.h.backend->resize("main", {w, h}); };
+    };
+    auto then = [](Step first, Step second) {
+        return [=](Launch& l) {
+            first(l);
+            second(l);
+        };
+    };
+    auto set = [](std::function<void(host::headless::HeadlessWindow&)> change) {
+        return [=](Launch& l) { change(l.main()); };
+    };
+    const Case cases[] = {
+        {"a move keeps the position it left",
+         moved(300, 200),
+         {800, 600, 300, 200, 560, 240, false, true, true, false}},
+        {"two moves",
+         then(moved(300, 200), moved(-10, 5)),
+         {800, 600, -10, 5, 300, 200, false, true, true, false}},
+        {"a move while minimised is not recorded",
+         then(set([](auto& w) { w.state.minimized = true; }), moved(300, 200)), kCreatedMain},
+        {"a move whose minimised query fails counts as not minimised",
+         then(set([](auto& w) { w.failing = {"is_minimized"}; }), moved(300, 200)),
+         {800, 600, 300, 200, 560, 240, false, true, true, false}},
+        {"a resize", resized(1000, 700), {1000, 700, 560, 240, 0, 0, false, true, true, false}},
+        {"a resize while maximised is not recorded",
+         then(set([](auto& w) { w.state.maximized = true; }), resized(1920, 1050)), kCreatedMain},
+        {"maximised but not resizable does not count as maximised",
+         then(set([](auto& w) {
+                  w.state.maximized = true;
+                  w.state.resizable = false;
+              }),
+              resized(1920, 1050)),
+         {1920, 1050, 560, 240, 0, 0, false, true, true, false}},
+        {"a resize while minimised is not recorded",
+         then(set([](auto& w) { w.state.minimized = true; }), resized(10, 10)), kCreatedMain},
+        {"a close request refreshes the entry from the window",
+         then(set([](auto& w) { w.state.fullscreen = true; }),
+              [](Launch& l) { l.h.backend->request_close("main"); }),
+         {800, 600, 560, 240, 0, 0, false, false, true, true}},
+        {"a refresh keeps the old size when a side reads zero",
+         then(set([](auto& w) {
+                  w.state.inner_size = {0, 500};
+              }),
+              [](Launch& l) { l.h.backend->request_close("main"); }),
+         {800, 600, 560, 240, 0, 0, false, false, true, false}},
+        {"a refresh while maximised keeps the normal geometry",
+         then(set([](auto& w) {
+                  w.state.maximized = true;
+                  w.state.inner_size = {1920, 1050};
+                  w.state.outer_position = {0, 0};
+              }),
+              [](Launch& l) { l.h.backend->request_close("main"); }),
+         {800, 600, 560, 240, 0, 0, true, false, true, false}},
+        {"a failing query ends the refresh and keeps what was set",
+         then(set([](auto& w) {
+                  w.state.fullscreen = true;
+                  w.state.decorated = false;
+                  w.failing = {"is_decorated"};
+              }),
+              [](Launch& l) { l.h.backend->request_close("main"); }),
+         {800, 600, 560, 240, 0, 0, false, true, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder());
+        Launch launch(folder());
+        c.step(launch);
+        EXPECT_EQ(launch.cache().at("main"), c.expected);
+    }
+}
+
+TEST_F(WindowStateFile, MovesAndResizesWhileARestoreRunsAreNotRecorded) {
+    Launch launch(folder());
+    auto restoring = launch.h.app->state<RestoringWindowState>();
+    // Held on the very thread that delivers the events, as when a backend reports a restore's
+    // own moves from inside it.
+    restoring->lock();
+    launch.h.backend->move("main", {300, 200});
+    launch.h.backend->resize("main", {1000, 700});
+    EXPECT_EQ(launch.cache().at("main"), kCreatedMain);
+    // A close request is not a restore's doing: it refreshes regardless.
+    launch.h.backend->request_close("main");
+    EXPECT_EQ(launch.cache().at("main"),
+              (WindowState{1000, 700, 300, 200, 0, 0, false, false, true, false}));
+    restoring->unlock();
+    launch.h.backend->move("main", {1, 2});
+    EXPECT_EQ(launch.cache().at("main").prev_x, 300);
+}
+
+TEST_F(WindowStateFile, AFailedSaveLeavesTheOldFileWhole) {
+    struct Case {
+        const char* name;
+        std::function<void(Launch&)> break_it;
+    };
+    const Case cases[] = {
+        // Writes to /dev/full fail as on a full disk, after the temporary file was opened.
+        {"the disk is full",
+         [this](Launch&) {
+             ASSERT_EQ(::symlink("/dev/full", (folder() / ".window-state.json.tmp").c_str()), 0);
+         }},
+        {"the temporary file cannot be created",
+         [this](Launch&) { fs::create_directory(folder() / ".window-state.json.tmp/"); }},
+        {"a window query fails", [](Launch& l) { l.main().failing = {"is_maximized"}; }},
+    };
+    const std::string old_file = R"({"main": )" + kEntry + "}";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder());
+        testing::write_file(file(), old_file);
+        Launch launch(folder());
+        launch.h.backend->move("main", {7, 7});
+        c.break_it(launch);
+        EXPECT_FALSE(launch.service->save(*launch.h.app, StateFlags{}));
+        EXPECT_EQ(testing::read_file(file()), old_file);
+        // No temporary file stays behind, but for the folder the test put in its way.
+        EXPECT_EQ(fs::exists(folder() / ".window-state.json.tmp"),
+                  fs::is_directory(folder() / ".window-state.json.tmp"));
+    }
+}
+
+TEST_F(WindowStateFile, NoFolderMeansNoFileAndAFailedSave) {
+    testing::HeadlessApp h;
+    auto service = std::make_shared<WindowStateService>(Error{"no home"});
+    h.app->add_service(service);
+    EXPECT_TRUE(service->setup(*h.app, ""));
+    auto saved = service->save(*h.app, StateFlags{});
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().message, "no home");
+}
+
+}  // namespace
+}  // namespace orvane::shell::window_state
