@@ -3,7 +3,8 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+
+#include "base/os_error.hpp"
 
 namespace orvane {
 
@@ -12,9 +13,7 @@ Status fill_random(std::span<uint8_t> buffer) {
     while (done < buffer.size()) {
         size_t chunk = std::min<size_t>(256, buffer.size() - done);
         if (getentropy(buffer.data() + done, chunk) != 0) {
-            int code = errno;
-            return Error{std::string(std::strerror(code)) + " (os error " + std::to_string(code) +
-                         ")"};
+            return Error{os_error_text(errno)};
         }
         done += chunk;
     }

@@ -18,14 +18,14 @@ inline bool operator==(const Error& a, const Error& b) {
 }
 
 // A value or an error. Errors are values in this code base; nothing throws across
-// a layer boundary.
-template <class T>
+// a layer boundary. A layer with errors of its own kind names it as `E`.
+template <class T, class E = Error>
 class [[nodiscard]] Result {
-    static_assert(!std::is_same_v<std::decay_t<T>, Error>, "Result<Error> is ambiguous");
+    static_assert(!std::is_same_v<std::decay_t<T>, E>, "Result<Error> is ambiguous");
 
   public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+    Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -40,8 +40,8 @@ class [[nodiscard]] Result {
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 
-    const Error& error() const { return std::get<1>(state_); }
-    Error&& take_error() && { return std::get<1>(std::move(state_)); }
+    const E& error() const { return std::get<1>(state_); }
+    E&& take_error() && { return std::get<1>(std::move(state_)); }
 
     template <class U>
     T value_or(U&& fallback) const& {
@@ -49,22 +49,22 @@ class [[nodiscard]] Result {
     }
 
   private:
-    std::variant<T, Error> state_;
+    std::variant<T, E> state_;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <class E>
+class [[nodiscard]] Result<void, E> {
   public:
     Result() = default;
-    Result(Error error) : error_(std::move(error)), failed_(true) {}
+    Result(E error) : error_(std::move(error)), failed_(true) {}
 
     bool ok() const { return !failed_; }
     explicit operator bool() const { return ok(); }
-    const Error& error() const { return error_; }
-    Error&& take_error() && { return std::move(error_); }
+    const E& error() const { return error_; }
+    E&& take_error() && { return std::move(error_); }
 
   private:
-    Error error_;
+    E error_{};
     bool failed_ = false;
 };
 

@@ -10,8 +10,10 @@
 
 namespace orvane::testing {
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "orvane-XXXXXX").string();
+TempDir::TempDir() : TempDir(::testing::TempDir()) {}
+
+TempDir::TempDir(const std::filesystem::path& root) {
+    std::string pattern = (root / "orvane-XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed");
@@ -20,6 +22,14 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     std::error_code ignored;
+    // Tests may leave read-only folders behind; they are made writable so that they can go.
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ignored);
+        }
+    }
     std::filesystem::remove_all(path_, ignored);
 }
 

@@ -9,11 +9,16 @@ namespace orvane::testing {
 class TempDir {
   public:
     TempDir();
+    // A fresh folder in `root`, for tests that need another file system.
+    explicit TempDir(const std::filesystem::path& root);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& child) const {
+        return path_ / child;
+    }
 
   private:
     std::filesystem::path path_;

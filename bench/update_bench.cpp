@@ -1,0 +1,161 @@
+// The update's two heavy steps against the peer tools on the same input, one run each:
+// checking the minisign signature of a 100 MB archive (against `minisign -V`) and unpacking a
+// large bundle (against `bsdtar -xzf`).
+#include <benchmark/benchmark.h>
+#include <sodium.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "support/minisign_signer.hpp"
+#include "support/subprocess.hpp"
+#include "support/temp_dir.hpp"
+#include "update/archive_unpack.hpp"
+#include "update/signature_check.hpp"
+
+namespace {
+
+using orvane::testing::base64;
+using orvane::testing::read_file;
+using orvane::testing::run_command;
+using orvane::testing::TempDir;
+using orvane::testing::write_file;
+
+void require(bool ok, const char* what) {
+    if (!ok) {
+        std::cerr << "benchmark set-up failed: " << what << "\n";
+        std::abort();
+    }
+}
+
+// A 100 MB archive signed by the minisign tool with a key made here.
+struct SignedArchive {
+    TempDir dir;
+    std::filesystem::path file = dir / "archive.tar.gz", pub = dir / "key.pub";
+    std::string bytes, signature, pubkey;
+
+    SignedArchive() {
+        require(sodium_init() >= 0, "libsodium");
+        bytes.resize(100 * 1000 * 1000);
+        randombytes_buf(bytes.data(), bytes.size());
+        write_file(file, bytes);
+        const auto sec = dir / "key.sec";
+        require(run_command({"minisign", "-G", "-W", "-p", pub, "-s", sec}) == 0, "minisign -G");
+        require(run_command({"minisign", "-S", "-s", sec, "-m", file, "-t",
+                             "timestamp:1\tversion:2.7.0"}) == 0,
+                "minisign -S");
+        signature = base64(read_file(dir / "archive.tar.gz.minisig"));
+        pubkey = base64(read_file(pub));
+    }
+};
+
+SignedArchive& signed_archive() {
+    static SignedArchive archive;
+    return archive;
+}
+
+void BM_VerifyUpdateSignature_100MB(benchmark::State& state) {
+    auto& a = signed_archive();
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(a.bytes.data()),
+                                   a.bytes.size());
+    for (auto _ : state) {
+        auto status =
+            orvane::update::verify_update_signature(bytes, a.signature, a.pubkey, "2.7.0", true);
+        require(status.ok(), "verification");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(a.bytes.size()) * state.iterations());
+}
+
+void BM_MinisignTool_Verify_100MB(benchmark::State& state) {
+    auto& a = signed_archive();
+    for (auto _ : state) {
+        require(run_command({"minisign", "-V", "-q", "-p", a.pub, "-m", a.file}) == 0,
+                "minisign -V");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(a.bytes.size()) * state.iterations());
+}
+
+// A bundle of 2,000 files, about 160 MB: small texts, mid-sized and large binaries, compressed
+// by bsdtar.
+struct LargeBundle {
+    TempDir dir;
+    std::filesystem::path archive = dir / "bundle.tar.gz";
+    std::string bytes;
+
+    LargeBundle() {
+        const auto root = dir / "src/Orvane.app/Contents";
+        std::string text;
+        for (int i = 0; text.size() < 4096; ++i)
+            text += "line " + std::to_string(i) + " of a resource file\n";
+        std::string binary(1 << 20, '\0');
+        for (int i = 0; i < 1000; ++i)
+            write_file(root / ("Resources/text/" + std::to_string(i % 20) + "/" +
+                               std::to_string(i) + ".txt"),
+                       text);
+        for (int i = 0; i < 900; ++i) {
+            randombytes_buf(binary.data(), 64 * 1024);
+            write_file(root / ("Frameworks/lib" + std::to_string(i % 30) + "/part" +
+                               std::to_string(i) + ".bin"),
+                       binary.substr(0, 64 * 1024));
+        }
+        for (int i = 0; i < 100; ++i) {
+            randombytes_buf(binary.data(), binary.size());
+            write_file(root / ("MacOS/blob" + std::to_string(i)), binary);
+        }
+        require(run_command({"bsdtar", "-czf", archive, "-C", dir / "src", "Orvane.app"}) == 0,
+                "bsdtar -c");
+        bytes = read_file(archive);
+    }
+};
+
+LargeBundle& large_bundle() {
+    static LargeBundle bundle;
+    return bundle;
+}
+
+void BM_UnpackBundleArchive_Large(benchmark::State& state) {
+    auto& b = large_bundle();
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(b.bytes.data()),
+                                   b.bytes.size());
+    TempDir out;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(out / "x");
+        std::filesystem::create_directory(out / "x");
+        state.ResumeTiming();
+        require(orvane::update::unpack_bundle_archive(bytes, out / "x").ok(), "unpack");
+    }
+}
+
+void BM_BsdtarTool_Extract_Large(benchmark::State& state) {
+    auto& b = large_bundle();
+    TempDir out;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(out / "x");
+        std::filesystem::create_directory(out / "x");
+        state.ResumeTiming();
+        // The same work as ours: permissions and times, not owners.
+        require(run_command({"bsdtar", "-xzf", b.archive, "--no-same-owner", "-C", out / "x"}) == 0,
+                "bsdtar -x");
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_VerifyUpdateSignature_100MB)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinisignTool_Verify_100MB)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnpackBundleArchive_Large)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BsdtarTool_Extract_Large)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,167 @@
+#include "update/signature_check.hpp"
+
+#include <sodium.h>
+
+#include <array>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "base/base64.hpp"
+#include "base/utf8.hpp"
+
+namespace orvane::update {
+
+namespace {
+
+constexpr size_t kKeyIdBytes = 8;
+constexpr std::string_view kTrustedPrefix = "trusted comment: ";
+
+UpdateError minisign_error(const char* message) {
+    return {UpdateErrorKind::Minisign, message};
+}
+UpdateError invalid_encoding() {
+    return minisign_error("Invalid encoding in minisign data");
+}
+UpdateError unsupported_algorithm() {
+    return minisign_error("This signature algorithm is not supported by this implementation");
+}
+
+// Lines split at line feeds; a carriage return before a line feed belongs to the line break.
+std::vector<std::string_view> split_lines(std::string_view text, size_t wanted) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (lines.size() < wanted && start < text.size()) {
+        size_t lf = text.find('\n', start);
+        if (lf == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        std::string_view line = text.substr(start, lf - start);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.push_back(line);
+        start = lf + 1;
+    }
+    return lines;
+}
+
+std::optional<std::string> decode_exact(std::string_view line, size_t size) {
+    auto bytes = decode_base64(line);
+    if (!bytes || bytes->size() != size) return std::nullopt;
+    return std::move(*bytes);
+}
+
+bool known_algorithm(std::string_view bytes) {
+    return bytes[0] == 'E' && (bytes[1] == 'd' || bytes[1] == 'D');
+}
+
+struct PublicKey {
+    std::array<uint8_t, kKeyIdBytes> key_id;
+    std::array<uint8_t, crypto_sign_PUBLICKEYBYTES> key;
+};
+
+struct Signature {
+    bool prehashed;
+    std::array<uint8_t, kKeyIdBytes> key_id;
+    std::array<uint8_t, crypto_sign_BYTES> signature;
+    std::string trusted_comment;
+    std::array<uint8_t, crypto_sign_BYTES> global_signature;
+};
+
+template <size_t N>
+void copy_out(std::array<uint8_t, N>& out, std::string_view bytes, size_t offset) {
+    std::memcpy(out.data(), bytes.data() + offset, N);
+}
+
+UpdateResult<PublicKey> read_public_key(std::string_view text) {
+    auto lines = split_lines(text, 2);
+    if (lines.size() < 2) return invalid_encoding();
+    auto bytes = decode_exact(lines[1], 2 + kKeyIdBytes + crypto_sign_PUBLICKEYBYTES);
+    if (!bytes) return invalid_encoding();
+    if (!known_algorithm(*bytes)) return unsupported_algorithm();
+    PublicKey key;
+    copy_out(key.key_id, *bytes, 2);
+    copy_out(key.key, *bytes, 2 + kKeyIdBytes);
+    return key;
+}
+
+UpdateResult<Signature> read_signature(std::string_view text) {
+    auto lines = split_lines(text, 4);
+    if (lines.size() < 2) return invalid_encoding();
+    auto bytes = decode_exact(lines[1], 2 + kKeyIdBytes + crypto_sign_BYTES);
+    if (!bytes) return invalid_encoding();
+    if (!known_algorithm(*bytes)) return unsupported_algorithm();
+    if (lines.size() < 4 || !lines[2].starts_with(kTrustedPrefix)) return invalid_encoding();
+    auto global = decode_exact(lines[3], crypto_sign_BYTES);
+    if (!global) return invalid_encoding();
+    Signature sig;
+    sig.prehashed = (*bytes)[1] == 'D';
+    copy_out(sig.key_id, *bytes, 2);
+    copy_out(sig.signature, *bytes, 2 + kKeyIdBytes);
+    sig.trusted_comment = std::string(lines[2].substr(kTrustedPrefix.size()));
+    copy_out(sig.global_signature, *global, 0);
+    return sig;
+}
+
+bool sodium_ready() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] { ready = sodium_init() >= 0; });
+    return ready;
+}
+
+}  // namespace
+
+UpdateResult<std::string> decode_base64_text(std::string_view text) {
+    auto bytes = decode_base64(text);
+    if (!bytes) return UpdateError{UpdateErrorKind::Base64, bytes.error().message};
+    if (!is_valid_utf8(*bytes)) return signature_text_error(text);
+    return std::move(*bytes);
+}
+
+UpdateStatus verify_update_signature(std::span<const uint8_t> archive, std::string_view signature,
+                                     std::string_view pubkey, std::string_view announced_version,
+                                     bool require_signed_version) {
+    auto key_text = decode_base64_text(pubkey);
+    if (!key_text) return key_text.error();
+    auto key = read_public_key(*key_text);
+    if (!key) return key.error();
+
+    auto sig_text = decode_base64_text(signature);
+    if (!sig_text) return sig_text.error();
+    auto sig = read_signature(*sig_text);
+    if (!sig) return sig.error();
+
+    if (sig->key_id != key->key_id) {
+        return minisign_error(
+            "The signature was created with a different key than the one "
+            "provided");
+    }
+    if (!sodium_ready()) return minisign_error("The signature verification failed");
+
+    const UpdateError failed = minisign_error("The signature verification failed");
+    if (sig->prehashed) {
+        std::array<uint8_t, crypto_generichash_BYTES_MAX> digest;
+        crypto_generichash(digest.data(), digest.size(), archive.data(), archive.size(), nullptr,
+                           0);
+        if (crypto_sign_verify_detached(sig->signature.data(), digest.data(), digest.size(),
+                                        key->key.data()) != 0) {
+            return failed;
+        }
+    } else if (crypto_sign_verify_detached(sig->signature.data(), archive.data(), archive.size(),
+                                           key->key.data()) != 0) {
+        return failed;
+    }
+
+    std::vector<uint8_t> global_message(sig->signature.begin(), sig->signature.end());
+    global_message.insert(global_message.end(), sig->trusted_comment.begin(),
+                          sig->trusted_comment.end());
+    if (crypto_sign_verify_detached(sig->global_signature.data(), global_message.data(),
+                                    global_message.size(), key->key.data()) != 0) {
+        return failed;
+    }
+    return check_signed_version(sig->trusted_comment, announced_version, require_signed_version);
+}
+
+}  // namespace orvane::update

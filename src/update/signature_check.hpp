@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "update/update_error.hpp"
+
+namespace orvane::update {
+
+// Standard base64 decoding followed by a UTF-8 check: `Base64` with the decoder's text, or
+// `SignatureText` quoting the given text.
+UpdateResult<std::string> decode_base64_text(std::string_view text);
+
+// Checks a minisign signature of the archive: `signature` and `pubkey` are the base64 of a
+// minisign signature file and public-key file. Both the prehashed ("ED", BLAKE2b-512) and the
+// legacy ("Ed") algorithm are accepted. Ends with the signed-version test.
+UpdateStatus verify_update_signature(std::span<const uint8_t> archive, std::string_view signature,
+                                     std::string_view pubkey, std::string_view announced_version,
+                                     bool require_signed_version);
+
+// The "version:" field of a trusted comment against the announced version.
+UpdateStatus check_signed_version(std::string_view trusted_comment,
+                                  std::string_view announced_version, bool require_signed_version);
+
+}  // namespace orvane::update
