@@ -1,5 +1,6 @@
-#include "host/gtk/gtk_backend.hpp"
 #include "config/builtin_values.hpp"
+#include "host/gtk/gtk_backend.hpp"
+#include "host/process.hpp"
 #include "shell/startup/run_shell.hpp"
 
 namespace orvane {

@@ -154,7 +154,8 @@ UpdateStatus install_bundle(std::span<const uint8_t> archive, const std::filesys
 }
 
 UpdateStatus install_update(const UpdateOffer& offer, std::vector<uint8_t> archive) {
-    return install_bundle(archive, offer.bundle_location, default_install_system());
+    if (!offer.bundle_location) return no_extract_path_error();
+    return install_bundle(archive, *offer.bundle_location, default_install_system());
 }
 
 }  // namespace orvane::update

@@ -42,7 +42,6 @@ UpdateResult<UpdateChecker> build_updater(UpdaterBuilder builder) {
                                 : host::starting_executable();
     if (!executable) return UpdateError{UpdateErrorKind::Io, executable.error().message};
     auto bundle = bundle_location_for(*executable);
-    if (!bundle) return bundle.error();
 
     UpdateChecker checker;
     checker.endpoints = builder.settings.endpoints;
@@ -52,7 +51,7 @@ UpdateResult<UpdateChecker> build_updater(UpdaterBuilder builder) {
     checker.headers = std::move(builder.headers);
     checker.target_override = std::move(builder.target_override);
     checker.arch = std::string(kUpdateArch);
-    checker.bundle_location = std::move(*bundle);
+    if (bundle) checker.bundle_location = std::move(*bundle);
     checker.client = std::move(builder.client);
     return checker;
 }

@@ -27,7 +27,8 @@ struct UpdateChecker {
     host::Headers headers;
     std::optional<std::string> target_override;
     std::string arch;
-    std::filesystem::path bundle_location;
+    // Absent when the program does not run inside a bundle: then nothing is ours to replace.
+    std::optional<std::filesystem::path> bundle_location;
     ClientOptions client;
 };
 
@@ -46,7 +47,7 @@ UpdaterBuilder new_updater_builder(const UpdateServiceState& state);
 void set_update_headers(UpdaterBuilder& builder, host::Headers headers);
 void set_update_target(UpdaterBuilder& builder, std::string target);
 // `NoEndpoints` without endpoints; `Io` when the executable's path has a symbolic link in it or
-// cannot be resolved; `NoExtractPath` when the executable is not inside a bundle.
+// cannot be resolved. An executable outside a bundle builds a checker without a bundle location.
 UpdateResult<UpdateChecker> build_updater(UpdaterBuilder builder);
 
 // The whole build from the registered state: settings, headers, target override and the

@@ -26,7 +26,7 @@ struct UpdateOffer {
     std::string target;
     Url download_url;
     std::string signature;
-    std::filesystem::path bundle_location;
+    std::optional<std::filesystem::path> bundle_location;  // absent: nothing to replace
     nlohmann::json raw_json;
     ClientOptions client;  // the checker's, without its time-out
 };

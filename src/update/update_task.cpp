@@ -19,6 +19,8 @@ void update_task(host::ShellHandle app) {
     auto offer = check_for_update(*checker);
     if (!offer || !*offer) return;
     const UpdateOffer& update = **offer;
+    // A program outside a bundle (one a package manager installed, say) is never replaced.
+    if (!update.bundle_location) return;
 
     // Nothing reaches the disk before the signature has been checked.
     auto archive = download_update(update);

@@ -9,6 +9,7 @@
 
 #include "config/builtin_values.hpp"
 #include "host/gtk/gtk_backend.hpp"
+#include "host/process.hpp"
 #include "shell/startup/run_shell.hpp"
 
 namespace {
@@ -24,6 +25,7 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvane::host::record_starting_executable();
     orvane::shell::StartupOptions options;
     options.arguments.assign(argv, argv + argc);
     auto& values = options.values;

@@ -64,7 +64,16 @@ TEST_F(BuildUpdater, TakesTheStateAndFindsTheBundle) {
     EXPECT_FALSE(checker->version_test);
 }
 
-TEST_F(BuildUpdater, FailsWithoutEndpointsThroughALinkOrOutsideABundle) {
+TEST_F(BuildUpdater, AnExecutableOutsideABundleHasNoBundleLocation) {
+    std::filesystem::create_directories(root / "bin");
+    testing::write_file(root / "bin/orvane", "");
+    state.executable = root / "bin/orvane";
+    auto checker = make_update_checker(state);
+    ASSERT_TRUE(checker);
+    EXPECT_FALSE(checker->bundle_location);
+}
+
+TEST_F(BuildUpdater, FailsWithoutEndpointsOrThroughALink) {
     struct Case {
         const char* what;
         bool endpoints;
@@ -78,7 +87,6 @@ TEST_F(BuildUpdater, FailsWithoutEndpointsThroughALinkOrOutsideABundle) {
          UpdateErrorKind::Io},
         {"a missing executable", true, root / "Orvane.app/Contents/MacOS/gone",
          UpdateErrorKind::Io},
-        {"not inside a bundle", true, root / "bin/orvane", UpdateErrorKind::NoExtractPath},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -163,24 +163,23 @@ TEST_F(UpdateTask, ABadSignatureOrDownloadInstallsNothing) {
     }
 }
 
-TEST_F(UpdateTask, EndsBeforeAnyRequestWhenTheExecutableIsNotOursToReplace) {
+TEST_F(UpdateTask, EndsBeforeAnyRequestWhenTheExecutableIsReachedThroughALink) {
     testing::TempDir links;
     std::filesystem::create_directory_symlink(apps.path(), links / "apps");
-    const std::filesystem::path executables[] = {
-        links / "apps/Orvane.app/Contents/MacOS/orvane",  // reached through a link
-        apps / "orvane",                                  // not inside a bundle
-    };
-    testing::write_file(apps / "orvane", "");
-    for (const auto& executable : executables) {
-        SCOPED_TRACE(executable);
-        testing::HeadlessApp fresh;
-        h.app = fresh.app;
-        h.backend = fresh.backend;
-        state.executable = executable;
-        EXPECT_TRUE(run_task());
-        expect_nothing_installed();
-    }
+    state.executable = links / "apps/Orvane.app/Contents/MacOS/orvane";
+    EXPECT_TRUE(run_task());
+    expect_nothing_installed();
     EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(UpdateTask, AnExecutableOutsideABundleChecksButNeverDownloads) {
+    testing::write_file(apps / "orvane", "");
+    state.executable = apps / "orvane";
+    EXPECT_TRUE(run_task());
+    expect_nothing_installed();
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].line, "GET /downloads/latest.json HTTP/1.1");
 }
 
 TEST_F(UpdateTask, AnUnreachableServerEndsTheTaskQuietly) {

@@ -13,6 +13,7 @@
 #include "shell/services/window_service.hpp"
 #include "shell/startup/page_script_list.hpp"
 #include "shell/startup/window_attributes.hpp"
+#include "update/bundle_type.hpp"
 
 namespace orvane::shell {
 
@@ -49,8 +50,9 @@ Status add_host_services(host::App& app, const Context& context) {
         std::make_shared<PathService>(identifier, PathEnvironment::from_process()),
         std::make_shared<WindowService>(),
         std::make_shared<WebviewService>(),
-        std::make_shared<AppService>(package.name, package.version.to_string(), identifier,
-                                     [] { return std::string("app"); }),
+        std::make_shared<AppService>(
+            package.name, package.version.to_string(), identifier,
+            [] { return std::string(update::bundle_type_name(update::read_bundle_type())); }),
         std::make_shared<ResourcesService>(resources),
         std::make_shared<ImageService>(resources),
     };

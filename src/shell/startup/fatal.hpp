@@ -12,12 +12,14 @@ struct SourcePlace {
     unsigned line;
     unsigned column;
 #if defined(__has_builtin) && __has_builtin(__builtin_COLUMN)
-    static SourcePlace current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+    static SourcePlace current(const char* file = __builtin_FILE(),
+                               unsigned line = __builtin_LINE(),
                                unsigned column = __builtin_COLUMN()) {
         return {file, line, column};
     }
 #else
-    static SourcePlace current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    static SourcePlace current(const char* file = __builtin_FILE(),
+                               unsigned line = __builtin_LINE()) {
         return {file, line, 1};
     }
 #endif

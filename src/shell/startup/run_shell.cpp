@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/semver.hpp"
 #include "config/shell_context.hpp"
+#include "config/update_settings.hpp"
 #include "shell/bridge/bridge.hpp"
 #include "shell/bridge/page_scripts.hpp"
 #include "shell/config_folder.hpp"
@@ -18,6 +20,8 @@
 #include "shell/startup/request_script.hpp"
 #include "shell/window_behaviour.hpp"
 #include "shell/window_state/window_state_service.hpp"
+#include "update/restart.hpp"
+#include "update/updater_service.hpp"
 
 namespace orvane::shell {
 
@@ -70,6 +74,12 @@ void run_shell(StartupOptions options) {
     register_service(builder,
                      std::make_shared<window_state::WindowStateService>(application_config_folder(
                          ConfigEnvironment::from_process(), values.identifier)));
+    update::UpdateServiceOptions update_options;
+    // The context build parses the same text and stops the start when it does not read.
+    update_options.current_version = parse_semver(values.version).value_or(SemVer{});
+    if (options.ca_file) update_options.ca_file = *options.ca_file;
+    register_service(builder, std::make_shared<update::UpdaterService>(config::read_update_settings,
+                                                                       update_options));
     register_service(
         builder, std::make_shared<NotificationService>(config::kProductName, values.identifier));
 
@@ -89,6 +99,11 @@ void run_shell(StartupOptions options) {
 
     // Step 6: the event loop, until the process ends.
     int status = (*app)->run(reopen_handler);
+    if ((*app)->restart_requested()) {
+        // The new program must become the running instance, not hand over to this one.
+        (*app)->backend().release_single_instance();
+        update::relaunch_process((*app)->launch_arguments());
+    }
     std::fflush(nullptr);
     std::_Exit(status);
 }

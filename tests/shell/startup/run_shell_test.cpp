@@ -49,6 +49,12 @@ TEST_F(RunShell, AFailedBuildEndsWith101AndTheHostsError) {
                 "^Orvane 실행 실패: no menu bar\n$");
 }
 
+TEST_F(RunShell, UpdateSettingsThatDoNotReadFailTheBuild) {
+    auto o = options();
+    o.values.update_endpoints = {"no address"};
+    EXPECT_EXIT(run_shell(o), ExitedWithCode(101), "^Orvane 실행 실패: [^\n]+\n$");
+}
+
 TEST_F(RunShell, AWindowThatCannotBeCreatedEndsWith101) {
     host::headless::HeadlessOptions headless;
     headless.window_failure = "no display";
