@@ -1,16 +1,22 @@
 #include "host/gtk/gtk_backend.hpp"
-#include "shell/startup.hpp"
+#include "config/builtin_values.hpp"
+#include "shell/startup/run_shell.hpp"
 
 namespace orvane {
 
 // The program's entry point: the built-in start-up on the GTK backend. Reads no arguments and
-// no environment variables of its own.
-[[noreturn]] void shell_main() {
+// no environment variables of its own; the arguments are only handed on by a relaunch.
+[[noreturn]] void shell_main(std::vector<std::string> arguments) {
     shell::StartupOptions options;
-    options.make_backend = [] { return host::gtk::make_gtk_backend({}); };
+    options.arguments = std::move(arguments);
+    options.make_backend = [identifier = options.values.identifier] {
+        return host::gtk::make_gtk_backend({identifier, std::nullopt, config::kProductName});
+    };
     shell::run_shell(std::move(options));
 }
 
 }  // namespace orvane
 
-int main() { orvane::shell_main(); }
+int main(int argc, char** argv) {
+    orvane::shell_main({argv, argv + argc});
+}

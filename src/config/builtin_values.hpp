@@ -5,6 +5,8 @@
 
 namespace orvane::config {
 
+inline constexpr const char kProductName[] = "Orvane";
+
 // The literals the built-in configuration is made from. The product uses them as compiled;
 // the test harness replaces some (content address, update endpoint and key) and tests may
 // break one to see the context build fail.

@@ -45,8 +45,8 @@ void App::add_window_listener(Window::Listener listener) {
     window_listeners_.push_back(std::move(listener));
 }
 
-void App::set_page_scripts(std::vector<PageScript> scripts) {
-    page_scripts_ = std::move(scripts);
+void App::set_page_script_provider(PageScriptProvider provider) {
+    page_scripts_ = std::move(provider);
 }
 
 void App::set_scheme_handler(const std::string& scheme, SchemeHandler handler) {
@@ -58,8 +58,10 @@ void App::set_message_handler(const std::string& name, MessageHandler handler) {
 }
 
 Result<WebviewWindow> App::create_window(WindowAttributes attributes) {
-    attributes.scripts.insert(attributes.scripts.begin(), page_scripts_.begin(),
-                              page_scripts_.end());
+    if (page_scripts_) {
+        auto scripts = page_scripts_(attributes);
+        attributes.scripts.insert(attributes.scripts.begin(), scripts.begin(), scripts.end());
+    }
     auto created = backend_->create_window(attributes);
     if (!created) return created;
     WebviewWindow pair = *created;

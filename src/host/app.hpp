@@ -28,6 +28,8 @@ using RunCallback = std::function<void(const ShellHandle&, RunEvent&)>;
 using SchemeHandler =
     std::function<void(App&, Webview&, SchemeRequest, std::shared_ptr<SchemeResponder>)>;
 using MessageHandler = std::function<void(App&, Webview&, std::string)>;
+// The page scripts a new window's web view gets, in injection order, before its own.
+using PageScriptProvider = std::function<std::vector<PageScript>(const WindowAttributes&)>;
 
 inline constexpr const char* kSendFailed = "failed to send message to the event loop";
 
@@ -47,7 +49,9 @@ class App : public std::enable_shared_from_this<App>, private BackendEvents {
     template <class T>
     void manage(std::shared_ptr<T> state) {
         std::lock_guard lock(state_mutex_);
-        states_[std::type_index(typeid(T))] = std::move(state);
+        // Stored without const; `state<T>()` hands it back as the T it was given as.
+        states_[std::type_index(typeid(T))] =
+            std::const_pointer_cast<std::remove_const_t<T>>(std::move(state));
     }
     template <class T>
     std::shared_ptr<T> state() const {
@@ -60,7 +64,7 @@ class App : public std::enable_shared_from_this<App>, private BackendEvents {
     void set_configured_windows(std::vector<WindowAttributes> windows);
     void set_startup_hook(StartupHook hook);
     void add_window_listener(Window::Listener listener);
-    void set_page_scripts(std::vector<PageScript> scripts);
+    void set_page_script_provider(PageScriptProvider provider);
     void set_scheme_handler(const std::string& scheme, SchemeHandler handler);
     void set_message_handler(const std::string& name, MessageHandler handler);
 
@@ -125,7 +129,7 @@ class App : public std::enable_shared_from_this<App>, private BackendEvents {
     std::vector<WindowAttributes> configured_windows_;
     StartupHook startup_hook_;
     std::vector<Window::Listener> window_listeners_;
-    std::vector<PageScript> page_scripts_;
+    PageScriptProvider page_scripts_;
     std::map<std::string, SchemeHandler> scheme_handlers_;
     std::map<std::string, MessageHandler> message_handlers_;
     RunCallback run_callback_;

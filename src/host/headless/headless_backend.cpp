@@ -85,6 +85,7 @@ void HeadlessBackend::register_schemes(std::vector<std::string> schemes,
 }
 
 Result<WebviewWindow> HeadlessBackend::create_window(const WindowAttributes& attributes) {
+    if (options_.window_failure) return Error{*options_.window_failure};
     if (windows_.count(attributes.label)) {
         return Error{"a window with the label `" + attributes.label + "` already exists"};
     }
@@ -121,6 +122,7 @@ std::optional<Monitor> HeadlessBackend::monitor_from_point(double x, double y) {
 }
 
 Status HeadlessBackend::set_menu_bar(const MenuBar& menu) {
+    if (options_.menu_bar_failure) return Error{*options_.menu_bar_failure};
     menu_bar_ = menu;
     return {};
 }

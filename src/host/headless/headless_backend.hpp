@@ -128,6 +128,10 @@ struct HeadlessOptions {
     std::vector<Monitor> monitors{
         Monitor{"Headless-1", {1920, 1080}, {0, 0}, {1920, 1050}, {0, 0}, 1}};
     CursorPosition cursor{100, 100};
+    // Makes installing a menu bar fail with this message.
+    std::optional<std::string> menu_bar_failure;
+    // Makes creating a window fail with this message.
+    std::optional<std::string> window_failure;
 };
 
 // An in-process backend: no display, everything observable and scriptable from tests.

@@ -24,4 +24,7 @@ struct AppBuilder {
     Status add_service(std::shared_ptr<host::Service> service);
 };
 
+// Adds a service at start-up; a reserved name stops the program ("valid plugin", status 101).
+void register_service(AppBuilder& builder, std::shared_ptr<host::Service> service);
+
 }  // namespace orvane::shell

@@ -11,11 +11,16 @@ struct SourcePlace {
     const char* file;
     unsigned line;
     unsigned column;
-    static SourcePlace current(const char* file = __builtin_FILE(),
-                               unsigned line = __builtin_LINE(),
+#if defined(__has_builtin) && __has_builtin(__builtin_COLUMN)
+    static SourcePlace current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
                                unsigned column = __builtin_COLUMN()) {
         return {file, line, column};
     }
+#else
+    static SourcePlace current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+        return {file, line, 1};
+    }
+#endif
 };
 
 // A fatal start-up failure on the main thread: an empty line, the thread and the place, the

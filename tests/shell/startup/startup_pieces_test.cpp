@@ -73,6 +73,15 @@ TEST(AppBuilder, RefusesReservedNamesAndReplacesByName) {
     EXPECT_EQ(builder.services[1], again);
 }
 
+TEST(AppBuilderDeathTest, AReservedNameStopsTheStartWith101) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    AppBuilder builder;
+    EXPECT_EXIT(register_service(builder, std::make_shared<Named>("brelo")),
+                ::testing::ExitedWithCode(101),
+                "thread 'main' \\([0-9]+\\) failed at [^\n]+:\nvalid plugin: "
+                "ReservedName\\(\"brelo\"\\)\n");
+}
+
 TEST(LargeStackThread, RunsTheWorkOnANamedThreadWithTheStackAsked) {
     size_t stack = 0;
     char name[16] = {};

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/builtin_values.hpp"
 #include "host/backend.hpp"
@@ -11,14 +12,15 @@
 namespace orvane::shell {
 
 // What differs between the product and the test harness: the built-in values, an extra trusted
-// certificate authority, and the backend.
+// certificate authority, and the backend. The arguments are only handed on by a relaunch.
 struct StartupOptions {
     config::BuiltinValues values = config::builtin_values();
     std::optional<std::string> ca_file;
     std::function<std::unique_ptr<host::Backend>()> make_backend;
+    std::vector<std::string> arguments;
 };
 
-// The whole start-up; ends the process (does not return).
+// The whole start-up, then the event loop; ends the process, never returns.
 [[noreturn]] void run_shell(StartupOptions options);
 
 }  // namespace orvane::shell

@@ -1,0 +1,94 @@
+// The baseline for start-to-load timings: one window, one web view, nothing of Orvane's but the
+// extra certificate authority the local test site needs. Prints the monotonic clock (seconds,
+// CLOCK_MONOTONIC) at start and when the page has finished loading, then exits.
+//
+//   bare-webview URL [--ca-file PATH]
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "host/gtk/tls_trust.hpp"
+
+namespace {
+
+struct Bare {
+    std::optional<orvane::host::gtk::CaTrust> trust;
+    bool retried = false;
+    int status = 1;
+};
+
+double now() {
+    return static_cast<double>(g_get_monotonic_time()) / 1e6;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* bare = static_cast<Bare*>(data);
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    const char* uri = webkit_web_view_get_uri(view);
+    if (!uri || !*uri) return;  // the finish of a load refused on its certificate
+    std::printf("load-finished %.6f %s\n", now(), uri);
+    std::fflush(stdout);
+    bare->status = 0;
+    gtk_main_quit();
+}
+
+gboolean on_load_failed_with_tls_errors(WebKitWebView* view, gchar* failing_uri,
+                                        GTlsCertificate* certificate, GTlsCertificateFlags,
+                                        gpointer data) {
+    auto* bare = static_cast<Bare*>(data);
+    if (bare->retried || !bare->trust) return FALSE;
+    auto host = bare->trust->vouched_host(failing_uri, certificate);
+    if (!host) return FALSE;
+    webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view),
+                                                      certificate, host->c_str());
+    bare->retried = true;
+    webkit_web_view_load_uri(view, failing_uri);
+    return TRUE;
+}
+
+void on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
+    std::fprintf(stderr, "load failed: %s: %s\n", uri, error->message);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::printf("started %.6f\n", now());
+    std::fflush(stdout);
+    std::string url;
+    Bare bare;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--ca-file" && i + 1 < argc) {
+            auto trust = orvane::host::gtk::CaTrust::load(argv[++i]);
+            if (!trust) {
+                std::fprintf(stderr, "%s\n", trust.error().message.c_str());
+                return 2;
+            }
+            bare.trust = std::move(*trust);
+        } else {
+            url = arg;
+        }
+    }
+    if (url.empty()) {
+        std::fprintf(stderr, "usage: bare-webview URL [--ca-file PATH]\n");
+        return 2;
+    }
+    gtk_init(nullptr, nullptr);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 1180, 800);
+    GtkWidget* view = webkit_web_view_new();
+    gtk_container_add(GTK_CONTAINER(window), view);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &bare);
+    g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), &bare);
+    g_signal_connect(view, "load-failed-with-tls-errors",
+                     G_CALLBACK(on_load_failed_with_tls_errors), &bare);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    gtk_widget_show_all(window);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url.c_str());
+    gtk_main();
+    return bare.status;
+}

@@ -1,0 +1,164 @@
+#!/usr/bin/python3
+"""Draws Orvane's icon and writes every file made from it.
+
+The drawing: an opaque white square filling the canvas, its corners rounded, bearing the
+emblem, a dark navy ring crossed by a blue bar. Pixels are straight-alpha RGBA; the rounded
+corners are the only partly transparent pixels, and they keep the white's full colour values.
+
+Writes src/config/default_window_icon_pixels.inc (the 32 x 32 window icon compiled into the
+program) and the bundle's icons/: 32x32.png, 128x128.png, 128x128@2x.png, icon.png, icon.icns,
+icon.ico. Run from anywhere: `scripts/make-icon.py`; `--check` only compares.
+"""
+
+import struct
+import sys
+import zlib
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+
+# Geometry on the 32-point grid, scaled for other sizes. The corner radii are a hair apart and
+# the filter half again as wide as a pixel so that at 32 x 32 each corner has exactly 4 clear and
+# 19 partly transparent pixels (16 and 76 in all, 932 opaque).
+CORNER_RX = 7.40
+CORNER_RY = 7.15
+FILTER_WIDTH = 1.56  # device pixels, at every size
+RING_OUTER = 0.34   # fractions of the size, around the centre
+RING_INNER = 0.24
+BAR_HALF_LENGTH = 0.20
+BAR_HALF_HEIGHT = 0.045
+
+WHITE = (255, 255, 255)
+NAVY = (0x1B, 0x2B, 0x4B)
+BLUE = (0x2F, 0x80, 0xED)
+
+
+def in_bar(u, v):
+    """A horizontal bar with round ends through the centre."""
+    if abs(v) > BAR_HALF_HEIGHT:
+        return False
+    end = abs(u) - BAR_HALF_LENGTH
+    return end <= 0 or end * end + v * v <= BAR_HALF_HEIGHT ** 2
+
+
+def classify(x, y, size):
+    """What covers the point (x, y) of a size x size canvas: None (outside) or a colour."""
+    scale = size / 32.0
+    rx, ry = CORNER_RX * scale, CORNER_RY * scale
+    dx = rx - x if x < rx else (x - (size - rx) if x > size - rx else None)
+    dy = ry - y if y < ry else (y - (size - ry) if y > size - ry else None)
+    if dx is not None and dy is not None and (dx / rx) ** 2 + (dy / ry) ** 2 > 1.0:
+        return None
+    if x < 0 or y < 0 or x > size or y > size:
+        # The filter reaches past the straight edges: those stay fully covered.
+        return WHITE
+    u, v = x / size - 0.5, y / size - 0.5
+    if in_bar(u, v):
+        return BLUE
+    if RING_INNER ** 2 <= u * u + v * v <= RING_OUTER ** 2:
+        return NAVY
+    return WHITE
+
+
+def render(size):
+    """Straight-alpha RGBA rows, top-left first."""
+    samples = 16 if size <= 64 else 4
+    half = FILTER_WIDTH / 2
+    out = bytearray()
+    for j in range(size):
+        for i in range(size):
+            cx, cy = i + 0.5, j + 0.5
+            if size > 64:
+                probes = {classify(cx + ox, cy + oy, size)
+                          for ox in (-half, 0, half) for oy in (-half, 0, half)}
+                if len(probes) == 1:
+                    (only,) = probes
+                    out += bytes(only + (255,)) if only else bytes(4)
+                    continue
+            covered = 0
+            sums = [0, 0, 0]
+            for sj in range(samples):
+                y = cy - half + (sj + 0.5) / samples * FILTER_WIDTH
+                for si in range(samples):
+                    x = cx - half + (si + 0.5) / samples * FILTER_WIDTH
+                    colour = classify(x, y, size)
+                    if colour is None:
+                        continue
+                    covered += 1
+                    for c in range(3):
+                        sums[c] += colour[c]
+            alpha = round(255 * covered / (samples * samples))
+            if alpha == 0:
+                out += bytes(4)
+            else:
+                out += bytes([round(s / covered) for s in sums] + [alpha])
+    return bytes(out)
+
+
+def png(size, rgba):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    stride = size * 4
+    raw = b"".join(b"\x00" + rgba[row * stride:(row + 1) * stride] for row in range(size))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def icns(pngs):
+    # PNG-holding entries by pixel size.
+    kinds = {16: b"icp4", 32: b"icp5", 128: b"ic07", 256: b"ic08", 512: b"ic09", 1024: b"ic10"}
+    body = b"".join(kinds[size] + struct.pack(">I", len(data) + 8) + data
+                    for size, data in sorted(pngs.items()))
+    return b"icns" + struct.pack(">I", len(body) + 8) + body
+
+
+def ico(pngs):
+    entries = sorted(pngs.items())
+    out = struct.pack("<HHH", 0, 1, len(entries))
+    offset = 6 + 16 * len(entries)
+    for size, data in entries:
+        edge = 0 if size >= 256 else size
+        out += struct.pack("<BBBBHHII", edge, edge, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    return out + b"".join(data for _, data in entries)
+
+
+def pixels_inc(rgba):
+    lines = ["// Generated by scripts/make-icon.py; do not edit."]
+    for start in range(0, len(rgba), 16):
+        lines.append(" ".join("0x%02x," % b for b in rgba[start:start + 16]))
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    images = {size: render(size) for size in (16, 32, 128, 256, 512, 1024)}
+    pngs = {size: png(size, rgba) for size, rgba in images.items()}
+    outputs = {
+        ROOT / "src/config/default_window_icon_pixels.inc": pixels_inc(images[32]).encode(),
+        ROOT / "icons/32x32.png": pngs[32],
+        ROOT / "icons/128x128.png": pngs[128],
+        ROOT / "icons/128x128@2x.png": pngs[256],
+        ROOT / "icons/icon.png": pngs[512],
+        ROOT / "icons/icon.icns": icns(pngs),
+        ROOT / "icons/icon.ico": ico({s: pngs[s] for s in (16, 32, 256)}),
+    }
+    stale = []
+    for path, data in outputs.items():
+        if check:
+            if not path.exists() or path.read_bytes() != data:
+                stale.append(str(path.relative_to(ROOT)))
+        else:
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(data)
+    if stale:
+        print("out of date: " + ", ".join(stale), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,38 @@
+#include "config/builtin_config.hpp"
+
+#include "config/builtin_window.hpp"
+
+namespace orvane::config {
+
+std::string update_settings_json(const std::vector<std::string>& endpoints,
+                                 std::string_view pubkey) {
+    nlohmann::ordered_json settings;
+    settings["endpoints"] = endpoints;
+    settings["pubkey"] = std::string(pubkey);
+    return settings.dump();
+}
+
+Result<ShellConfig> build_shell_config(const BuiltinValues& values) {
+    ShellConfig config;
+    config.product_name = kProductName;
+    config.version = values.version;
+    config.identifier = values.identifier;
+
+    auto window = builtin_window_spec(values);
+    if (!window) return std::move(window).take_error();
+    config.app.windows.push_back(std::move(*window));
+
+    auto content_address = parse_url(values.content_address);
+    if (!content_address) return std::move(content_address).take_error();
+    config.build.content_address = std::move(*content_address);
+
+    config.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                           "icons/icon.icns", "icons/icon.ico",    "icons/icon.png"};
+
+    // The window-state and notification services have no entry: they start with their defaults.
+    config.service_settings.emplace(
+        "updater", update_settings_json(values.update_endpoints, values.update_pubkey));
+    return config;
+}
+
+}  // namespace orvane::config

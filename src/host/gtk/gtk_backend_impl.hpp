@@ -1,0 +1,83 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/gtk/dbus_notifier.hpp"
+#include "host/gtk/gobject_ref.hpp"
+#include "host/gtk/gtk_backend.hpp"
+#include "host/gtk/main_queue.hpp"
+#include "host/gtk/menu_model.hpp"
+#include "host/gtk/web_context.hpp"
+
+namespace orvane::host::gtk {
+
+class GtkHostWindow;
+
+// The GTK 3 / WebKitGTK backend: a unique GtkApplication, its windows and their web views.
+class GtkBackend : public Backend {
+  public:
+    explicit GtkBackend(GtkBackendOptions options);
+    ~GtkBackend() override;
+
+    int run(BackendEvents& events) override;
+    void quit(int status) override;
+    bool post(std::function<void()> work) override;
+    bool is_main_thread() const override { return queue_->is_main_thread(); }
+    void register_schemes(std::vector<std::string> schemes, std::string message_handler) override;
+    Result<WebviewWindow> create_window(const WindowAttributes& attributes) override;
+    std::vector<Monitor> available_monitors() override;
+    std::optional<Monitor> primary_monitor() override;
+    std::optional<Monitor> monitor_from_point(double x, double y) override;
+    Result<CursorPosition> cursor_position() override;
+    Status set_menu_bar(const MenuBar& menu) override;
+    Status popup_menu(const MenuNode& menu, Window& window,
+                      std::optional<std::pair<double, double>> at) override;
+    Notifier& notifier() override { return notifier_; }
+    std::optional<std::string> running_application_name() override;
+    void release_single_instance() override;
+
+    // For the windows, web views and menus of this backend. Main thread.
+    BackendEvents* events() const { return events_; }
+    GtkApplication* application() const { return application_.get(); }
+    WebContext& web_context() { return *web_context_; }
+    const std::shared_ptr<MainQueue>& queue() const { return queue_; }
+    const std::string& message_handler() const { return message_handler_; }
+    // The window that has the keyboard focus, or the one most recently focused.
+    GtkHostWindow* active_window() const;
+    std::vector<GtkHostWindow*> windows() const { return windows_; }
+    void add_window(GtkHostWindow* window) { windows_.push_back(window); }
+    void forget_window(GtkHostWindow* window);
+
+  private:
+    static void on_startup(GApplication* application, gpointer self);
+    static void on_activate(GApplication* application, gpointer self);
+    static void on_query_end(GtkApplication* application, gpointer self);
+    static gboolean on_quit_signal(gpointer self);
+    static void on_theme_notify(GObject* settings, GParamSpec* spec, gpointer self);
+    bool has_visible_windows() const;
+
+    GtkBackendOptions options_;
+    std::shared_ptr<MainQueue> queue_ = MainQueue::create();
+    GRef<GtkApplication> application_;
+    BackendEvents* events_ = nullptr;
+    bool started_ = false;
+    bool ready_ = false;
+    std::optional<int> status_;
+    std::vector<guint> signal_sources_;
+
+    std::vector<std::string> schemes_;
+    std::string message_handler_;
+    std::unique_ptr<WebContext> web_context_;
+    std::unique_ptr<MenuModel> menu_;
+    std::optional<MenuBar> pending_menu_;
+    std::vector<GtkHostWindow*> windows_;
+    DbusNotifier notifier_;
+};
+
+}  // namespace orvane::host::gtk

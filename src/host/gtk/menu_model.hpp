@@ -1,0 +1,59 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/gtk/gobject_ref.hpp"
+#include "host/menu.hpp"
+
+namespace orvane::host::gtk {
+
+class GtkBackend;
+
+// GTK's accelerator text for a menu accelerator: Command is Ctrl; Control joined with
+// Command is Super, so the two stay apart; alone it is Ctrl. Empty when the key has no name.
+std::string gtk_accelerator(const Accelerator& accelerator);
+// A menu label: the title without its mnemonic marks, with GTK's own mark character escaped.
+std::string gtk_menu_label(const std::string& stored_title);
+
+// Host menus as GMenu models whose items fire application actions, one action per item. The
+// menu bar is the application's menu bar, which every application window draws at its top.
+class MenuModel {
+  public:
+    explicit MenuModel(GtkBackend& backend) : backend_(backend) {}
+    ~MenuModel();
+    MenuModel(const MenuModel&) = delete;
+    MenuModel& operator=(const MenuModel&) = delete;
+
+    void install_menu_bar(const MenuBar& menu);
+    void popup(const MenuNode& menu, GtkWindow* window,
+               std::optional<std::pair<double, double>> at);
+
+  private:
+    struct Entry {
+        MenuModel* owner;
+        MenuNode node;  // without its children
+    };
+    enum class Group { Bar, Popup };
+
+    GRef<GMenu> build_items(const std::vector<MenuNode>& items, Group group);
+    GRef<GMenuItem> build_item(const MenuNode& node, Group group);
+    void forget(Group group);
+    static void on_action_activate(GSimpleAction* action, GVariant* parameter, gpointer entry);
+    void perform(Entry& entry, GSimpleAction* action);
+    void show_about(const std::optional<AboutMetadata>& about);
+
+    GtkBackend& backend_;
+    unsigned next_action_ = 0;
+    std::map<std::string, std::unique_ptr<Entry>> entries_;  // by action name
+    std::map<std::string, Group> groups_;
+    GRef<GMenu> bar_;
+    GRef<GtkWidget> popup_;
+};
+
+}  // namespace orvane::host::gtk

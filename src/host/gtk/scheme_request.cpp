@@ -1,0 +1,104 @@
+#include "host/gtk/scheme_request.hpp"
+
+#include <libsoup/soup.h>
+
+#include <atomic>
+
+#include "host/gtk/gobject_ref.hpp"
+
+namespace orvane::host::gtk {
+
+namespace {
+
+std::string read_body(GInputStream* stream) {
+    std::string body;
+    if (!stream) return body;
+    // The engine hands the body over in memory; reading it here does not wait on a network.
+    char chunk[16384];
+    for (;;) {
+        GErrorSlot error;
+        gssize n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, error.out());
+        if (n <= 0) break;
+        body.append(chunk, static_cast<size_t>(n));
+    }
+    return body;
+}
+
+const char* reason_phrase(int status) {
+    const char* phrase = soup_status_get_phrase(static_cast<guint>(status));
+    return phrase ? phrase : "";
+}
+
+void finish(WebKitURISchemeRequest* request, const SchemeResponse& response) {
+    auto bytes = GBytesPtr(g_bytes_new(response.body.data(), response.body.size()));
+    auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+    auto answer = adopt(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+    webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status),
+                                          reason_phrase(response.status));
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : response.headers.entries())
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+    if (auto type = response.headers.get("Content-Type")) {
+        webkit_uri_scheme_response_set_content_type(answer.get(), std::string(*type).c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, answer.get());
+}
+
+class GtkSchemeResponder : public SchemeResponder {
+  public:
+    GtkSchemeResponder(WebKitURISchemeRequest* request, std::shared_ptr<MainQueue> queue)
+        : request_(retain(request)), queue_(std::move(queue)) {}
+
+    // WebKit objects are released on the main thread only; once the loop has ended the process
+    // is on its way out and the reference is left to it.
+    ~GtkSchemeResponder() override {
+        if (!request_ || queue_->is_main_thread()) return;
+        auto* raw = request_.release();
+        queue_->post([raw] { g_object_unref(raw); });
+    }
+
+    void respond(SchemeResponse response) override {
+        if (answered_.exchange(true)) return;
+        auto* raw = request_.release();
+        bool sent = queue_->run_or_post([raw, response = std::move(response)] {
+            auto request = adopt(raw);
+            finish(request.get(), response);
+        });
+        (void)sent;  // not sent: the loop has ended and the request goes with the page
+    }
+
+  private:
+    GRef<WebKitURISchemeRequest> request_;
+    std::shared_ptr<MainQueue> queue_;
+    std::atomic<bool> answered_{false};
+};
+
+}  // namespace
+
+SchemeRequest read_scheme_request(WebKitURISchemeRequest* request) {
+    SchemeRequest out;
+    out.method = to_string(webkit_uri_scheme_request_get_http_method(request));
+    if (out.method.empty()) out.method = "GET";
+    out.uri = to_string(webkit_uri_scheme_request_get_uri(request));
+    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+        soup_message_headers_foreach(
+            headers,
+            [](const char* name, const char* value, gpointer data) {
+                static_cast<Headers*>(data)->add(name, value);
+            },
+            &out.headers);
+    }
+    // The stream is the request's own (transfer full).
+    auto body = adopt(webkit_uri_scheme_request_get_http_body(request));
+    out.body = read_body(body.get());
+    return out;
+}
+
+std::shared_ptr<SchemeResponder> make_scheme_responder(WebKitURISchemeRequest* request,
+                                                       std::shared_ptr<MainQueue> queue) {
+    return std::make_shared<GtkSchemeResponder>(request, std::move(queue));
+}
+
+}  // namespace orvane::host::gtk

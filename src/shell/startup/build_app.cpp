@@ -1,0 +1,128 @@
+#include "shell/startup/build_app.hpp"
+
+#include "config/command_authority.hpp"
+#include "shell/bridge/bridge.hpp"
+#include "shell/bridge/channel_data_service.hpp"
+#include "shell/bridge/install_bridge.hpp"
+#include "shell/menu/default_menu_bar.hpp"
+#include "shell/services/app_service.hpp"
+#include "shell/services/image_service.hpp"
+#include "shell/services/path_service.hpp"
+#include "shell/services/resources_service.hpp"
+#include "shell/services/webview_service.hpp"
+#include "shell/services/window_service.hpp"
+#include "shell/startup/page_script_list.hpp"
+#include "shell/startup/window_attributes.hpp"
+
+namespace orvane::shell {
+
+namespace {
+
+using Context = std::shared_ptr<const config::ShellContext>;
+
+const Url& content_address(const config::ShellContext& context) {
+    return std::get<Url>(*context.config.build.content_address);
+}
+
+AccessCheck access_check(const Context& context) {
+    return [context](
+               std::string_view key, bool local, const Url& page, std::string_view window,
+               std::string_view webview) -> std::optional<std::vector<std::optional<uint64_t>>> {
+        auto page_context =
+            local ? config::PageContext::local() : config::PageContext::remote_page(page);
+        auto grants =
+            config::check_command_access(context->authority, key, page_context, window, webview);
+        if (!grants) return std::nullopt;
+        std::vector<std::optional<uint64_t>> scopes;
+        for (const auto& grant : *grants)
+            scopes.push_back(grant.scope_id());
+        return scopes;
+    };
+}
+
+// The host's own services, each set up as it is added.
+Status add_host_services(host::App& app, const Context& context) {
+    const auto& package = context->package;
+    const std::string& identifier = context->config.identifier;
+    auto resources = std::make_shared<ResourceTables>();
+    const std::shared_ptr<host::Service> services[] = {
+        std::make_shared<PathService>(identifier, PathEnvironment::from_process()),
+        std::make_shared<WindowService>(),
+        std::make_shared<WebviewService>(),
+        std::make_shared<AppService>(package.name, package.version.to_string(), identifier,
+                                     [] { return std::string("app"); }),
+        std::make_shared<ResourcesService>(resources),
+        std::make_shared<ImageService>(resources),
+    };
+    for (const auto& service : services) {
+        app.add_service(service);
+        if (auto status = service->setup(app, ""); !status) return status;
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<host::ShellHandle> build_app(AppBuilder builder, config::ShellContext built,
+                                    std::unique_ptr<host::Backend> backend) {
+    auto context = std::make_shared<const config::ShellContext>(std::move(built));
+    auto app = host::App::create(std::move(backend));
+    app->manage(context);
+
+    for (auto& service : builder.services)
+        app->add_service(service);
+    if (auto status = add_host_services(*app, context); !status) return status.error();
+
+    if (builder.default_menu) {
+        auto ids = std::make_shared<host::MenuIdCounter>();
+        app->manage(ids);
+        const auto& bundle = context->config.bundle;
+        DefaultMenuSource source{context->package.name, context->package.version.to_string(),
+                                 bundle.copyright, bundle.publisher};
+        if (auto status = install_default_menu_bar(*app, source, *ids); !status)
+            return status.error();
+    }
+
+    auto bridge = std::make_shared<Bridge>(
+        BridgeSettings{builder.invoke_key, content_address(*context), access_check(context)});
+    auto queues = std::make_shared<ChannelDataQueues>();
+    auto listeners = std::make_shared<EventListeners>();
+    app->manage(queues);
+    app->manage(listeners);
+    app->add_service(std::make_shared<ChannelDataService>(bridge, queues, listeners));
+    install_bridge(
+        *app, bridge,
+        [context](std::string_view path) -> std::optional<std::string> {
+            auto asset = context->assets->get_asset(path);
+            if (!asset) return std::nullopt;
+            return std::string(asset->begin(), asset->end());
+        },
+        content_address(*context));
+
+    // The program's services come first in the store; their set-up runs now, in that order.
+    for (const auto& service : builder.services) {
+        auto settings = context->config.service_settings.find(std::string(service->name()));
+        std::string_view json;
+        if (settings != context->config.service_settings.end()) json = settings->second;
+        if (auto status = service->setup(*app, json); !status) return status.error();
+    }
+
+    std::vector<host::WindowAttributes> windows;
+    for (const auto& spec : context->config.app.windows) {
+        if (spec.create) windows.push_back(window_attributes_from(spec));
+    }
+    app->set_configured_windows(std::move(windows));
+    std::weak_ptr<host::App> weak = app;
+    app->set_page_script_provider([weak, context, script = builder.request_script](
+                                      const host::WindowAttributes& window) {
+        auto live = weak.lock();
+        if (!live) return std::vector<host::PageScript>{};
+        return compose_page_scripts(script, window, live->services(), context->page_api_scripts);
+    });
+    app->set_startup_hook(std::move(builder.startup_hook));
+    for (auto& listener : builder.window_listeners)
+        app->add_window_listener(std::move(listener));
+    return app;
+}
+
+}  // namespace orvane::shell

@@ -1,0 +1,57 @@
+#include "shell/startup/page_script_list.hpp"
+
+#include "base/strict_json.hpp"
+#include "shell/bridge/page_scripts.hpp"
+#include "shell/bridge/script_text.hpp"
+
+namespace orvane::shell {
+
+namespace {
+
+host::PageScript top_frame(std::string text) {
+    return {std::move(text), true};
+}
+
+std::string metadata_script(const std::string& window_label, const std::string& webview_label) {
+    std::string script(embedded::metadata_script_js);
+    replace_placeholder(script, "__TEMPLATE_window_label__", dump_json(window_label));
+    replace_placeholder(script, "__TEMPLATE_webview_label__", dump_json(webview_label));
+    return script;
+}
+
+std::string init_bundle() {
+    std::string script(embedded::init_bundle_js);
+    replace_placeholder(script, "__TEMPLATE_pattern__",
+                        json_parse_expression({{"pattern", "brownfield"}}));
+    replace_placeholder(script, "__TEMPLATE_os_name__", json_parse_expression(kPageOsName));
+    // The window does not use the https scheme for its own content.
+    replace_placeholder(script, "__TEMPLATE_protocol_scheme__", json_parse_expression("http"));
+    return script;
+}
+
+}  // namespace
+
+std::vector<host::PageScript> compose_page_scripts(
+    const std::string& request_script, const host::WindowAttributes& window,
+    const std::vector<std::shared_ptr<host::Service>>& services,
+    const std::optional<config::PageApiScripts>& bundles) {
+    std::vector<host::PageScript> scripts;
+    scripts.push_back(top_frame(std::string(embedded::message_shim_js)));
+    scripts.push_back(top_frame(std::string(embedded::marker_script_js)));
+    scripts.push_back(top_frame(request_script));
+    scripts.push_back(top_frame(metadata_script(window.label, window.label)));
+    scripts.push_back(top_frame(init_bundle()));
+    for (const auto& service : services) {
+        if (auto script = service->page_script()) {
+            scripts.push_back(
+                {"(function () { " + script->text + " })();", script->main_frame_only});
+        }
+    }
+    if (bundles) {
+        for (std::string_view bundle : *bundles)
+            scripts.push_back(top_frame(std::string(bundle)));
+    }
+    return scripts;
+}
+
+}  // namespace orvane::shell

@@ -1,0 +1,96 @@
+#include "shell/startup/run_shell.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "config/shell_context.hpp"
+#include "shell/bridge/bridge.hpp"
+#include "shell/bridge/page_scripts.hpp"
+#include "shell/config_folder.hpp"
+#include "shell/notification/notification_service.hpp"
+#include "shell/startup/app_builder.hpp"
+#include "shell/startup/build_app.hpp"
+#include "shell/startup/fatal.hpp"
+#include "shell/startup/invoke_key.hpp"
+#include "shell/startup/large_stack_thread.hpp"
+#include "shell/startup/page_script_list.hpp"
+#include "shell/startup/request_script.hpp"
+#include "shell/window_behaviour.hpp"
+#include "shell/window_state/window_state_service.hpp"
+
+namespace orvane::shell {
+
+namespace {
+
+constexpr const char kMustSucceed[] = "a result that had to succeed held an error: ";
+
+// Step 1: the builder with the host's defaults: a fresh invoke key and the request script
+// rendered with it.
+AppBuilder default_builder() {
+    auto key = make_invoke_key();
+    if (!key) fatal_startup_failure(kMustSucceed + key.error().message);
+    AppBuilder builder;
+    builder.invoke_key = *key;
+    builder.request_script = render_request_script(
+        embedded::request_script_js,
+        {embedded::payload_encoder_js, kPageOsName, std::string(kChannelFetchCommand), *key});
+    return builder;
+}
+
+// Step 4: the context, built on a thread of its own with a large stack.
+config::ShellContext build_context(const config::BuiltinValues& values) {
+    auto result = run_on_large_stack<config::ShellContext>(
+        kContextThreadName, kContextThreadStack, [&]() -> Result<config::ShellContext> {
+            auto built = config::build_shell_context(config::AssetTable{}, values);
+            if (!built) {
+                report_thread_failure(kContextThreadName, kMustSucceed + built.error().message,
+                                      SourcePlace::current());
+            }
+            return built;
+        });
+    if (!result.started)
+        fatal_startup_failure("unable to create thread with 8MiB stack: " +
+                              result.started.error().message);
+    if (!result.outcome || !result.outcome->ok()) {
+        std::cerr << "the generated Brelo `Context` panicked during creation" << std::endl;
+        std::exit(kFatalExitStatus);
+    }
+    return std::move(*result.outcome).value();
+}
+
+}  // namespace
+
+void run_shell(StartupOptions options) {
+    const config::BuiltinValues& values = options.values;
+
+    AppBuilder builder = default_builder();
+
+    // Step 2: the program's services, in this order.
+    register_service(builder,
+                     std::make_shared<window_state::WindowStateService>(application_config_folder(
+                         ConfigEnvironment::from_process(), values.identifier)));
+    register_service(
+        builder, std::make_shared<NotificationService>(config::kProductName, values.identifier));
+
+    // Step 3: the hooks.
+    builder.startup_hook = startup_hook;
+    builder.window_listeners.push_back(close_request_handler);
+
+    config::ShellContext context = build_context(values);
+
+    // Step 5: the build.
+    auto app = build_app(std::move(builder), std::move(context), options.make_backend());
+    if (!app) {
+        std::cerr << "Orvane 실행 실패: " << app.error().message << std::endl;
+        std::exit(kFatalExitStatus);
+    }
+    (*app)->set_launch_arguments(std::move(options.arguments));
+
+    // Step 6: the event loop, until the process ends.
+    int status = (*app)->run(reopen_handler);
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+}  // namespace orvane::shell

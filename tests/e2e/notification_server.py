@@ -1,0 +1,55 @@
+"""A recording org.freedesktop.Notifications server for the end-to-end tests. Prints one JSON
+line per Notify call (with each hint's D-Bus type) and answers with increasing ids; with
+--silent it takes the calls and never answers."""
+
+import json
+import sys
+
+from gi.repository import Gio, GLib
+
+XML = """<node><interface name="org.freedesktop.Notifications">
+<method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/>
+<arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="s" direction="in"/>
+<arg type="as" direction="in"/><arg type="a{sv}" direction="in"/><arg type="i" direction="in"/>
+<arg type="u" direction="out"/></method>
+<method name="GetServerInformation"><arg type="s" direction="out"/><arg type="s" direction="out"/>
+<arg type="s" direction="out"/><arg type="s" direction="out"/></method>
+</interface></node>"""
+
+silent = "--silent" in sys.argv
+counter = [0]
+held = []
+
+
+def on_call(connection, sender, path, interface, method, parameters, invocation):
+    if method == "GetServerInformation":
+        invocation.return_value(GLib.Variant("(ssss)", ("recorder", "orvane", "1", "1.2")))
+        return
+    app_name, replaces, icon, summary, body, actions, hints, timeout = parameters.unpack()
+    raw_hints = parameters.get_child_value(6)
+    hint_types = {}
+    for i in range(raw_hints.n_children()):
+        entry = raw_hints.get_child_value(i)
+        hint_types[entry.get_child_value(0).get_string()] = entry.get_child_value(1).get_variant().get_type_string()
+    print(json.dumps({"app_name": app_name, "replaces_id": replaces, "app_icon": icon,
+                      "summary": summary, "body": body, "actions": actions, "hints": hints,
+                      "hint_types": hint_types, "expire_timeout": timeout}), flush=True)
+    if silent:
+        held.append(invocation)
+        return
+    counter[0] += 1
+    invocation.return_value(GLib.Variant("(u)", (counter[0],)))
+
+
+def on_bus(connection, name):
+    node = Gio.DBusNodeInfo.new_for_xml(XML)
+    connection.register_object("/org/freedesktop/Notifications", node.interfaces[0], on_call)
+
+
+def on_name(connection, name):
+    print(json.dumps({"ready": True}), flush=True)
+
+
+Gio.bus_own_name(Gio.BusType.SESSION, "org.freedesktop.Notifications",
+                 Gio.BusNameOwnerFlags.NONE, on_bus, on_name, lambda *a: sys.exit(1))
+GLib.MainLoop().run()

@@ -1,0 +1,106 @@
+#include "shell/startup/build_app.hpp"
+
+#include <gtest/gtest.h>
+
+#include "host/headless/headless_backend.hpp"
+#include "shell/bridge/page_scripts.hpp"
+#include "shell/notification/notification_service.hpp"
+#include "shell/window_behaviour.hpp"
+#include "support/temp_dir.hpp"
+
+namespace orvane::shell {
+namespace {
+
+using host::headless::HeadlessBackend;
+
+struct Built {
+    host::ShellHandle app;
+    HeadlessBackend* backend;
+};
+
+Built build(AppBuilder builder = {}) {
+    auto context = config::build_shell_context(config::AssetTable{}, config::builtin_values());
+    EXPECT_TRUE(context.ok());
+    auto backend = std::make_unique<HeadlessBackend>();
+    auto* raw = backend.get();
+    if (builder.invoke_key.empty()) builder.invoke_key = "0123456789abcdefghij";
+    if (builder.request_script.empty()) builder.request_script = "/* request script */";
+    auto app = build_app(std::move(builder), std::move(*context), std::move(backend));
+    EXPECT_TRUE(app.ok()) << (app.ok() ? "" : app.error().message);
+    return {app.ok() ? *app : nullptr, raw};
+}
+
+std::vector<std::string> service_names(const host::App& app) {
+    std::vector<std::string> names;
+    for (const auto& s : app.services())
+        names.emplace_back(s->name());
+    return names;
+}
+
+TEST(BuildApp, StoresTheProgramsServicesFirstThenTheHostsOwnThenTheChannelData) {
+    AppBuilder builder;
+    ASSERT_TRUE(
+        builder.add_service(std::make_shared<NotificationService>("Orvane", "app.orvane.test"))
+            .ok());
+    auto built = build(std::move(builder));
+    EXPECT_EQ(service_names(*built.app),
+              (std::vector<std::string>{"notification", "path", "window", "webview", "app",
+                                        "resources", "image", "__BRELO_CHANNEL__"}));
+    ASSERT_TRUE(built.backend->menu_bar());
+    EXPECT_EQ(built.backend->menu_bar()->submenus.size(), 6u);
+    EXPECT_EQ(built.backend->schemes(), (std::vector<std::string>{"ipc", "brelo"}));
+    EXPECT_EQ(built.backend->message_handler(), "ipc");
+}
+
+TEST(BuildApp, TheReadyEventOpensMainOnTheHostedSiteWithThePageScriptsInOrder) {
+    AppBuilder builder;
+    ASSERT_TRUE(
+        builder.add_service(std::make_shared<NotificationService>("Orvane", "app.orvane.test"))
+            .ok());
+    bool hook_saw_window = false;
+    builder.startup_hook = [&](const host::ShellHandle& app) {
+        hook_saw_window = app->find_webview_window("main").has_value();
+        return Status{};
+    };
+    auto built = build(std::move(builder));
+    built.app->run(nullptr);
+    EXPECT_TRUE(hook_saw_window);
+
+    auto* window = built.backend->window("main");
+    auto* webview = built.backend->webview("main");
+    ASSERT_TRUE(window && webview);
+    EXPECT_EQ(webview->url(), config::builtin_values().content_address);
+    EXPECT_EQ(window->state.title, "오르반 Orvane");
+    EXPECT_EQ(window->state.inner_size, (host::PhysicalSize{1180, 800}));
+
+    const auto& scripts = webview->scripts;
+    size_t service_scripts = 0;
+    for (const auto& service : built.app->services())
+        service_scripts += service->page_script().has_value();
+    ASSERT_EQ(scripts.size(), 5 + service_scripts + 4);
+    EXPECT_EQ(scripts[0].text, embedded::message_shim_js);
+    EXPECT_EQ(scripts[1].text, embedded::marker_script_js);
+    EXPECT_EQ(scripts[2].text, "/* request script */");
+    EXPECT_NE(scripts[3].text.find("\"main\""), std::string::npos);
+    EXPECT_EQ(scripts[3].text.find("__TEMPLATE_window_label__"), std::string::npos);
+    EXPECT_EQ(scripts[4].text.find("__TEMPLATE_pattern__"), std::string::npos);
+    EXPECT_TRUE(scripts[5].text.starts_with("(function () { "));
+    EXPECT_NE(scripts[5].text.find("Readonly property"),
+              std::string::npos);  // the notification script
+    for (const auto& script : scripts)
+        EXPECT_TRUE(script.main_frame_only);
+    EXPECT_NE(scripts.back().text.find("__BRELO_PLUGIN_WINDOW_STATE__"), std::string::npos);
+}
+
+TEST(BuildApp, AFailingMenuBarFailsTheBuild) {
+    auto context = config::build_shell_context(config::AssetTable{}, config::builtin_values());
+    host::headless::HeadlessOptions options;
+    options.menu_bar_failure = "no menu for you";
+    auto app =
+        build_app(AppBuilder{}, std::move(*context), std::make_unique<HeadlessBackend>(options));
+    ASSERT_FALSE(app.ok());
+    EXPECT_EQ(app.error().message, "no menu for you");
+}
+
+}  // namespace
+}  // namespace orvane::shell
