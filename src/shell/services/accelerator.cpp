@@ -4,29 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "base/ascii.hpp"
+
 namespace orvane::shell {
 
 namespace {
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 enum class Modifier { Command, Control, Alt, Shift };
 
@@ -53,23 +35,33 @@ constexpr std::array<ModifierName, 13> kModifiers{{
 
 std::optional<Modifier> modifier_named(std::string_view part) {
     for (const auto& m : kModifiers) {
-        if (same_name(m.name, part)) return m.modifier;
+        if (equals_ignoring_ascii_case(m.name, part)) return m.modifier;
     }
     return std::nullopt;
 }
 
-constexpr std::array<std::string_view, 15> kNamedKeys{
-    "Space", "Tab",    "Enter",    "Escape", "Backspace", "Delete", "Insert", "Home",
-    "End",   "PageUp", "PageDown", "Up",     "Down",      "Left",   "Right",
+struct KeyName {
+    std::string_view name, keysym;
 };
 
-struct Alias {
-    std::string_view alias, name;
-};
-
-constexpr std::array<Alias, 7> kAliases{{
-    {"Return", "Enter"},
+constexpr std::array<KeyName, 22> kNamedKeys{{
+    {"Space", "space"},
+    {"Tab", "Tab"},
+    {"Enter", "Return"},
+    {"Return", "Return"},
+    {"Escape", "Escape"},
     {"Esc", "Escape"},
+    {"Backspace", "BackSpace"},
+    {"Delete", "Delete"},
+    {"Insert", "Insert"},
+    {"Home", "Home"},
+    {"End", "End"},
+    {"PageUp", "Page_Up"},
+    {"PageDown", "Page_Down"},
+    {"Up", "Up"},
+    {"Down", "Down"},
+    {"Left", "Left"},
+    {"Right", "Right"},
     {"ArrowUp", "Up"},
     {"ArrowDown", "Down"},
     {"ArrowLeft", "Left"},
@@ -85,7 +77,7 @@ bool letter_or_digit(char c) {
 
 // "F1" to "F24".
 bool function_key(std::string_view part) {
-    if (part.size() < 2 || part.size() > 3 || lower(part[0]) != 'f') return false;
+    if (part.size() < 2 || part.size() > 3 || ascii_lower(part[0]) != 'f') return false;
     int n = 0;
     for (char c : part.substr(1)) {
         if (c < '0' || c > '9') return false;
@@ -97,24 +89,22 @@ bool function_key(std::string_view part) {
 std::optional<std::string> key_named(std::string_view part) {
     if (part.size() == 1) {
         if (letter_or_digit(part[0]) || kPunctuation.find(part[0]) != std::string_view::npos)
-            return std::string(1, lower(part[0]));
+            return std::string(1, ascii_lower(part[0]));
         return std::nullopt;
     }
     // "KeyK" and "Digit5", as the browser names the physical keys.
     for (std::string_view prefix : {std::string_view("Key"), std::string_view("Digit")}) {
-        if (part.size() == prefix.size() + 1 && same_name(part.substr(0, prefix.size()), prefix)) {
+        if (part.size() == prefix.size() + 1 &&
+            equals_ignoring_ascii_case(part.substr(0, prefix.size()), prefix)) {
             char c = part.back();
             bool fits = prefix == "Key" ? ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
                                         : (c >= '0' && c <= '9');
-            if (fits) return std::string(1, lower(c));
+            if (fits) return std::string(1, ascii_lower(c));
         }
     }
     if (function_key(part)) return "F" + std::string(part.substr(1));
-    for (auto name : kNamedKeys) {
-        if (same_name(name, part)) return std::string(name);
-    }
-    for (const auto& alias : kAliases) {
-        if (same_name(alias.alias, part)) return std::string(alias.name);
+    for (const auto& key : kNamedKeys) {
+        if (equals_ignoring_ascii_case(key.name, part)) return std::string(key.keysym);
     }
     return std::nullopt;
 }
@@ -129,7 +119,7 @@ Result<host::Accelerator> parse_accelerator(std::string_view text) {
     std::string_view rest = text;
     for (;;) {
         size_t plus = rest.find('+');
-        std::string_view part = trim(rest.substr(0, plus));
+        std::string_view part = trim_blanks(rest.substr(0, plus));
         bool last = plus == std::string_view::npos;
         if (part.empty()) return fail(last ? "it has no main key" : "it has an empty part");
         if (last) {

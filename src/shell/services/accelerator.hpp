@@ -18,7 +18,8 @@ namespace orvane::shell {
 // ` - = [ ] \ ; ' , . /, "Plus" for "+", and the named keys "Space", "Tab", "Enter" ("Return"),
 // "Escape" ("Esc"), "Backspace", "Delete", "Insert", "Home", "End", "PageUp", "PageDown",
 // "Up", "Down", "Left", "Right" (also with the prefix "Arrow") and "F1" to "F24". The key is
-// stored as its lower-case character, or for a named key as the name spelt as above.
+// stored as its lower-case character, or for a named key as its X keysym name ("space",
+// "Return", "BackSpace", "Page_Up", "F12"), the names the desktop's toolkits bind.
 Result<host::Accelerator> parse_accelerator(std::string_view text);
 
 }  // namespace orvane::shell

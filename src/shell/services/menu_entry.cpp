@@ -69,7 +69,23 @@ bool reaches(const MenuEntry& outer, const MenuEntry& inner, std::set<const Menu
     return false;
 }
 
+void collect(const std::shared_ptr<MenuEntry>& entry, const std::string& id,
+             std::set<const MenuEntry*>& seen, std::vector<std::shared_ptr<MenuEntry>>& out) {
+    if (!seen.insert(entry.get()).second) return;
+    if (entry->id == id) out.push_back(entry);
+    for (const auto& item : entry->items)
+        collect(item, id, seen, out);
+}
+
 }  // namespace
+
+std::vector<std::shared_ptr<MenuEntry>> entries_with_id(const std::shared_ptr<MenuEntry>& root,
+                                                        const std::string& id) {
+    std::vector<std::shared_ptr<MenuEntry>> out;
+    std::set<const MenuEntry*> seen;
+    if (root) collect(root, id, seen, out);
+    return out;
+}
 
 bool reaches(const MenuEntry& outer, const MenuEntry& inner) {
     std::set<const MenuEntry*> seen;

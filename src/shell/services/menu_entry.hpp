@@ -37,6 +37,10 @@ inline bool holds_items(ItemKind kind) {
 // Whether `inner` is `outer` itself or one of its items at any depth.
 bool reaches(const MenuEntry& outer, const MenuEntry& inner);
 
+// The distinct entries of that id among `root` and its items at any depth.
+std::vector<std::shared_ptr<MenuEntry>> entries_with_id(const std::shared_ptr<MenuEntry>& root,
+                                                        const std::string& id);
+
 // Snapshots for the backend. A menu becomes a submenu node (for a context menu) or a menu bar.
 host::MenuNode to_menu_node(const MenuEntry& entry);
 host::MenuBar to_menu_bar(const MenuEntry& menu);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <span>
 
 #include "host/app.hpp"
@@ -21,6 +22,8 @@ struct MenuService::State {
     // Remembered only: Linux has no system Window or Help menu to hand them to.
     std::shared_ptr<MenuEntry> windows_menu;
     std::shared_ptr<MenuEntry> help_menu;
+    // The menu shown last as a context menu, whose items may still be activated.
+    std::shared_ptr<MenuEntry> popup;
 };
 
 namespace {
@@ -264,6 +267,7 @@ Result<json> popup(MenuCall& c) {
     }
     auto shown = c.app.backend().popup_menu(to_menu_node(**container), **window, point);
     if (!shown) return shown.error();
+    c.state.popup = *container;
     return json(nullptr);
 }
 
@@ -435,6 +439,15 @@ bool MenuService::handle_command(host::App& app, host::CommandCall& call) {
 
 void MenuService::on_run_event(host::App& app, host::RunEvent& event) {
     if (event.kind == host::RunEventKind::MenuEvent) {
+        // The backend flips a check item as it is chosen; the model follows, so that the
+        // page reads the state the user sees.
+        std::set<MenuEntry*> flipped;
+        for (const auto& root : {state_->app_menu, state_->popup}) {
+            for (const auto& entry : entries_with_id(root, event.menu_id)) {
+                if (entry->kind == ItemKind::Check && flipped.insert(entry.get()).second)
+                    entry->checked = !entry->checked;
+            }
+        }
         if (auto channel = handlers_->find(event.menu_id)) channel->send(json(event.menu_id));
         return;
     }

@@ -133,7 +133,7 @@ Result<json> run(host::App& app, const host::CommandCall& call, Command command)
 
 std::optional<host::PageScript> WindowService::page_script() const {
     std::string script(embedded::drag_region_script_js);
-    replace_placeholder(script, "__TEMPLATE_os_name__", json_parse_expression("linux"));
+    replace_placeholder(script, "__TEMPLATE_os_name__", json_parse_expression(kPageOsName));
     return host::PageScript{std::move(script), /*main_frame_only=*/true};
 }
 

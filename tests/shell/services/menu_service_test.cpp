@@ -495,5 +495,27 @@ TEST_F(MenuFixture, AnActivatedItemReportsItsIdThroughItsChannel) {
     EXPECT_EQ(menus->handlers().size(), 0u);
 }
 
+TEST_F(MenuFixture, AChosenCheckItemOfAShownMenuFlipsInTheModelToo) {
+    auto shown = make("Check", R"({"id":"wrap","checked":true})");
+    auto context = make("Check", R"({"id":"bold"})");
+    auto hidden = make("Check", R"({"id":"hidden"})");
+    auto bar = make("Menu", R"({"items":[[)" + std::to_string(shown) + R"(,"Check"]]})");
+    auto popup = make("Menu", R"({"items":[[)" + std::to_string(context) + R"(,"Check"],[)" +
+                                  std::to_string(shown) + R"(,"Check"]]})");
+    ASSERT_EQ(call("set_as_app_menu", R"({"rid":)" + std::to_string(bar) + "}"), ok("null"));
+    ASSERT_EQ(call("popup", rid_kind(popup, "Menu")), ok("null"));
+    auto checked = [&](uint32_t rid) {
+        return value("is_checked", R"({"rid":)" + std::to_string(rid) + "}");
+    };
+
+    // Shown in both menus, the item flips once.
+    h.backend->menu_event("wrap");
+    h.backend->menu_event("bold");
+    h.backend->menu_event("hidden");
+    EXPECT_EQ(checked(shown), false);
+    EXPECT_EQ(checked(context), true);
+    EXPECT_EQ(checked(hidden), false);
+}
+
 }  // namespace
 }  // namespace orvane::shell
