@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,9 +42,19 @@ struct Accelerator {
     bool operator==(const Accelerator&) const = default;
 };
 
+// Pixels of a menu icon: 4 bytes per pixel, rows top to bottom, exactly width x height x 4.
+struct MenuIcon {
+    std::string rgba;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool operator==(const MenuIcon&) const = default;
+};
+
 struct AboutMetadata {
     std::optional<std::string> name, version, short_version, authors, comments, copyright, license,
         website, website_label, credits;
+    std::shared_ptr<const MenuIcon> icon;
+    bool operator==(const AboutMetadata&) const = default;
 };
 
 // A snapshot of a menu for the backend to show. Titles keep their mnemonic marks ("&Copy").
@@ -57,12 +68,16 @@ struct MenuNode {
     bool enabled = true;
     bool checked = false;
     std::optional<AboutMetadata> about;
-    std::vector<MenuNode> children;  // Submenu
+    std::shared_ptr<const MenuIcon> icon;  // shared: snapshots do not copy the pixels
+    std::vector<MenuNode> children;        // Submenu
+    bool operator==(const MenuNode&) const = default;
 };
 
+// The entries of a menu bar are submenus as a rule, but a page may put plain items there too.
 struct MenuBar {
     std::string id;
     std::vector<MenuNode> submenus;
+    bool operator==(const MenuBar&) const = default;
 };
 
 // Fresh menu ids: the decimal text of a counter that each new id advances. One counter serves

@@ -127,9 +127,10 @@ Status HeadlessBackend::set_menu_bar(const MenuBar& menu) {
     return {};
 }
 
-Status HeadlessBackend::popup_menu(const MenuNode&, Window&,
-                                   std::optional<std::pair<double, double>>) {
+Status HeadlessBackend::popup_menu(const MenuNode& menu, Window& window,
+                                   std::optional<std::pair<double, double>> at) {
     ++popups;
+    popup_calls.push_back({menu, window.label(), at});
     return {};
 }
 

@@ -191,6 +191,13 @@ class HeadlessBackend : public Backend {
     std::optional<int> exit_status() const;
     bool single_instance_released() const { return single_instance_released_; }
     int popups = 0;
+    // Every popup_menu call, in order.
+    struct Popup {
+        MenuNode menu;
+        std::string window_label;
+        std::optional<std::pair<double, double>> at;
+    };
+    std::vector<Popup> popup_calls;
     std::optional<std::string> application_name = "Orvane";
 
   private:

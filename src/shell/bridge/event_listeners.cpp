@@ -8,6 +8,13 @@ namespace orvane::shell {
 
 namespace {
 constexpr const char kListenersFunction[] = "__internal_unstable_listeners_function_id__";
+
+bool window_event_reaches(const std::string& window_label, const EventTarget& listener) {
+    using Kind = EventTarget::Kind;
+    return listener.kind == Kind::Any ||
+           ((listener.kind == Kind::Window || listener.kind == Kind::WebviewWindow) &&
+            listener.label == window_label);
+}
 }  // namespace
 
 std::string register_listener_script(const std::string& event, uint32_t event_id,
@@ -87,10 +94,7 @@ void EventListeners::emit_window_event(const std::weak_ptr<host::App>& app,
                                        const std::string& window_label, const std::string& event,
                                        const nlohmann::json& payload) {
     deliver(app, event, payload, [&](const EventTarget& listener) {
-        using Kind = EventTarget::Kind;
-        return listener.kind == Kind::Any ||
-               ((listener.kind == Kind::Window || listener.kind == Kind::WebviewWindow) &&
-                listener.label == window_label);
+        return window_event_reaches(window_label, listener);
     });
 }
 
@@ -100,14 +104,26 @@ void EventListeners::forget_webview(const std::string& webview_label) {
                   [&](const auto& entry) { return entry.second.webview_label == webview_label; });
 }
 
-bool EventListeners::has_listener(const std::string& event,
-                                  const EventTarget& window_target) const {
+bool EventListeners::any_listener(const std::string& event, const Filter& passes) const {
     std::lock_guard lock(mutex_);
     for (const auto& [id, listener] : listeners_) {
-        if (listener.event == event && emission_reaches(window_target, listener.target))
-            return true;
+        if (listener.event == event && passes(listener.target)) return true;
     }
     return false;
+}
+
+bool EventListeners::has_listener(const std::string& event,
+                                  const EventTarget& window_target) const {
+    return any_listener(event, [&](const EventTarget& listener) {
+        return emission_reaches(window_target, listener);
+    });
+}
+
+bool EventListeners::has_window_listener(const std::string& event,
+                                         const std::string& window_label) const {
+    return any_listener(event, [&](const EventTarget& listener) {
+        return window_event_reaches(window_label, listener);
+    });
 }
 
 }  // namespace orvane::shell

@@ -36,6 +36,9 @@ class EventListeners {
 
     void forget_webview(const std::string& webview_label);
     bool has_listener(const std::string& event, const EventTarget& window_target) const;
+    // Whether a window event of that name would reach any listener (the rule of
+    // emit_window_event).
+    bool has_window_listener(const std::string& event, const std::string& window_label) const;
 
   private:
     struct Listener {
@@ -47,6 +50,7 @@ class EventListeners {
     using Filter = std::function<bool(const EventTarget&)>;
     void deliver(const std::weak_ptr<host::App>& app, const std::string& event,
                  const nlohmann::json& payload, const Filter& passes);
+    bool any_listener(const std::string& event, const Filter& passes) const;
 
     mutable std::mutex mutex_;
     uint32_t next_id_ = 1;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "base/ascii.hpp"
 #include "base/strict_json.hpp"
 #include "base/utf8.hpp"
 #include "shell/bridge/request_path.hpp"
@@ -24,14 +25,6 @@ bool is_token_char(char c) {
            specials.find(c) != std::string_view::npos;
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::string lower(std::string_view s) {
     std::string out(s);
     for (auto& c : out) {
@@ -47,9 +40,9 @@ struct MediaType {
 
 // type "/" subtype, then parameters; only the essence decides what the body is.
 std::optional<MediaType> parse_media_type(std::string_view value) {
-    std::string_view text = trim(value);
+    std::string_view text = trim_blanks(value);
     size_t semi = text.find(';');
-    std::string_view essence = trim(text.substr(0, semi));
+    std::string_view essence = trim_blanks(text.substr(0, semi));
     size_t slash = essence.find('/');
     if (slash == std::string_view::npos || slash == 0 || slash + 1 == essence.size())
         return std::nullopt;
@@ -58,8 +51,8 @@ std::optional<MediaType> parse_media_type(std::string_view value) {
     }
     while (semi != std::string_view::npos) {
         size_t next = text.find(';', semi + 1);
-        std::string_view param =
-            trim(text.substr(semi + 1, next == std::string_view::npos ? next : next - semi - 1));
+        std::string_view param = trim_blanks(
+            text.substr(semi + 1, next == std::string_view::npos ? next : next - semi - 1));
         size_t eq = param.find('=');
         if (!param.empty() && (eq == std::string_view::npos || eq == 0)) return std::nullopt;
         semi = next;

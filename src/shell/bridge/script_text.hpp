@@ -7,6 +7,9 @@
 
 namespace orvane::shell {
 
+// The operating-system name the page scripts are rendered with.
+inline constexpr const char kPageOsName[] = "linux";
+
 // Escapes text for a single-quoted JavaScript string literal: backslash, quote, line breaks
 // and the two line separators U+2028 and U+2029, so the literal always stays one token.
 std::string escape_single_quoted(std::string_view text);

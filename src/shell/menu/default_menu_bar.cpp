@@ -1,5 +1,7 @@
 #include "shell/menu/default_menu_bar.hpp"
 
+#include "shell/menu/predefined_item.hpp"
+
 #include <array>
 #include <string_view>
 #include <utility>
@@ -66,10 +68,6 @@ std::string with_name(std::string_view word, const std::optional<std::string>& r
     return title;
 }
 
-Accelerator command(std::string key) {
-    return Accelerator{std::move(key), true, false, false, false};
-}
-
 // Items and submenus take their ids in creation order, from the caller's counter.
 class Maker {
   public:
@@ -101,6 +99,12 @@ class Maker {
         node.children = std::move(children);
         return node;
     }
+    // A standard item with the title and key equivalent it always has, or another title.
+    MenuNode standard(MenuAction action, std::optional<std::string> title = std::nullopt) {
+        auto look = predefined_look(action, std::nullopt);
+        return item(title ? std::move(*title) : std::move(look.title), action,
+                    std::move(look.accelerator));
+    }
     std::string fresh() { return ids_.fresh(); }
 
   private:
@@ -124,16 +128,16 @@ host::MenuBar build_default_menu_bar(const DefaultMenuSource& source,
     Maker make(ids);
     // Every statement below creates its parts in the order the ids must come out.
     std::vector<MenuNode> window_items;
-    window_items.push_back(make.item("&Minimize", MenuAction::Minimize, command("m")));
-    window_items.push_back(make.item("Zoom", MenuAction::Zoom));
+    window_items.push_back(make.standard(MenuAction::Minimize));
+    window_items.push_back(make.standard(MenuAction::Zoom));
     window_items.push_back(make.separator());
-    window_items.push_back(make.item("C&lose Window", MenuAction::CloseWindow, command("w")));
+    window_items.push_back(make.standard(MenuAction::CloseWindow));
     MenuNode window = make.submenu("Window", std::move(window_items), kWindowMenuId);
 
     MenuNode help = make.submenu("Help", {}, kHelpMenuId);
 
     std::vector<MenuNode> app_items;
-    MenuNode about = make.item(with_name("About", running_name), MenuAction::About);
+    MenuNode about = make.standard(MenuAction::About, with_name("About", running_name));
     about.about = about_metadata(source);
     app_items.push_back(std::move(about));
     app_items.push_back(make.separator());
@@ -141,35 +145,28 @@ host::MenuBar build_default_menu_bar(const DefaultMenuSource& source,
     services.action = MenuAction::Services;
     app_items.push_back(std::move(services));
     app_items.push_back(make.separator());
-    app_items.push_back(make.item(with_name("Hide", running_name), MenuAction::Hide, command("h")));
-    Accelerator hide_others = command("h");
-    hide_others.alt = true;
-    app_items.push_back(make.item("Hide Others", MenuAction::HideOthers, hide_others));
+    app_items.push_back(make.standard(MenuAction::Hide, with_name("Hide", running_name)));
+    app_items.push_back(make.standard(MenuAction::HideOthers));
     app_items.push_back(make.separator());
-    app_items.push_back(make.item(with_name("Quit", running_name), MenuAction::Quit, command("q")));
+    app_items.push_back(make.standard(MenuAction::Quit, with_name("Quit", running_name)));
     MenuNode application = make.submenu(source.package_name, std::move(app_items));
 
     std::vector<MenuNode> file_items;
-    file_items.push_back(make.item("C&lose Window", MenuAction::CloseWindow, command("w")));
+    file_items.push_back(make.standard(MenuAction::CloseWindow));
     MenuNode file = make.submenu("File", std::move(file_items));
 
     std::vector<MenuNode> edit_items;
-    edit_items.push_back(make.item("Undo", MenuAction::Undo, command("z")));
-    Accelerator redo = command("z");
-    redo.shift = true;
-    edit_items.push_back(make.item("Redo", MenuAction::Redo, redo));
+    edit_items.push_back(make.standard(MenuAction::Undo));
+    edit_items.push_back(make.standard(MenuAction::Redo));
     edit_items.push_back(make.separator());
-    edit_items.push_back(make.item("Cu&t", MenuAction::Cut, command("x")));
-    edit_items.push_back(make.item("&Copy", MenuAction::Copy, command("c")));
-    edit_items.push_back(make.item("&Paste", MenuAction::Paste, command("v")));
-    edit_items.push_back(make.item("Select &All", MenuAction::SelectAll, command("a")));
+    edit_items.push_back(make.standard(MenuAction::Cut));
+    edit_items.push_back(make.standard(MenuAction::Copy));
+    edit_items.push_back(make.standard(MenuAction::Paste));
+    edit_items.push_back(make.standard(MenuAction::SelectAll));
     MenuNode edit = make.submenu("Edit", std::move(edit_items));
 
-    Accelerator full_screen = command("f");
-    full_screen.control = true;
     std::vector<MenuNode> view_items;
-    view_items.push_back(
-        make.item("Toggle Full Screen", MenuAction::ToggleFullScreen, full_screen));
+    view_items.push_back(make.standard(MenuAction::ToggleFullScreen));
     MenuNode view = make.submenu("View", std::move(view_items));
 
     host::MenuBar bar;

@@ -42,19 +42,12 @@ auto field(const json& object, const char* name, Reader read) -> decltype(read(o
     return read(*it);
 }
 
-// A name out of a closed list, as serde names an enum's variants.
+// A name out of a closed list, as an enum's value.
 template <class Enum, size_t N>
 Result<Enum> variant(const json& value, const std::array<std::string_view, N>& names) {
-    if (!value.is_string()) return invalid_type(value, "variant identifier");
-    const auto& name = value.get_ref<const std::string&>();
-    for (size_t i = 0; i < N; ++i) {
-        if (names[i] == name) return static_cast<Enum>(i);
-    }
-    std::string expected;
-    for (size_t i = 0; i < N; ++i) {
-        expected += (i == 0 ? "`" : ", `") + std::string(names[i]) + "`";
-    }
-    return Error{"unknown variant `" + name + "`, expected one of " + expected};
+    auto index = one_of(value, names);
+    if (!index) return index.error();
+    return static_cast<Enum>(*index);
 }
 
 constexpr std::array<std::string_view, 2> kUnits{"Logical", "Physical"};
@@ -193,6 +186,19 @@ Result<DpiSize> size(const json& value) {
 
 Result<ItemKind> item_kind(const json& value) {
     return variant<ItemKind>(value, kItemKindNames);
+}
+
+Result<size_t> one_of(const json& value, std::span<const std::string_view> names) {
+    if (!value.is_string()) return invalid_type(value, "variant identifier");
+    const auto& name = value.get_ref<const std::string&>();
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name) return i;
+    }
+    std::string expected;
+    for (size_t i = 0; i < names.size(); ++i) {
+        expected += (i == 0 ? "`" : ", `") + std::string(names[i]) + "`";
+    }
+    return Error{"unknown variant `" + name + "`, expected one of " + expected};
 }
 
 Result<ItemRef> item_ref(const json& value) {

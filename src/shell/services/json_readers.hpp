@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +35,9 @@ Result<DpiPosition> position(const nlohmann::json& value);
 // `{"Logical": {"width", "height"}}` or `{"Physical": ...}` (unsigned 32-bit integers).
 Result<DpiSize> size(const nlohmann::json& value);
 Result<ItemKind> item_kind(const nlohmann::json& value);
+// The index of a name out of a closed list, as an enum's variants are named ("unknown variant
+// `x`, expected one of `a`, `b`").
+Result<size_t> one_of(const nlohmann::json& value, std::span<const std::string_view> names);
 // `[resource id, item kind]`.
 Result<ItemRef> item_ref(const nlohmann::json& value);
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 
+#include "shell/bridge/page_scripts.hpp"
 #include "shell/services/command_args.hpp"
 #include "shell/services/json_readers.hpp"
 #include "shell/services/posix_path.hpp"
@@ -110,6 +111,10 @@ constexpr std::array<std::pair<std::string_view, Command>, 8> kCommands{{
 
 PathService::PathService(std::string identifier, PathEnvironment environment)
     : identifier_(std::move(identifier)), environment_(std::move(environment)) {}
+
+std::optional<host::PageScript> PathService::page_script() const {
+    return host::PageScript{std::string(embedded::path_script_js), /*main_frame_only=*/true};
+}
 
 bool PathService::handle_command(host::App&, host::CommandCall& call) {
     auto entry = std::find_if(kCommands.begin(), kCommands.end(),

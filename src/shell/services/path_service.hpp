@@ -14,6 +14,7 @@ class PathService : public host::Service {
     PathService(std::string identifier, PathEnvironment environment);
 
     std::string_view name() const override { return "path"; }
+    std::optional<host::PageScript> page_script() const override;
     bool handle_command(host::App& app, host::CommandCall& call) override;
 
   private:

@@ -4,6 +4,18 @@ namespace orvane::shell {
 
 ResourceId ResourceTable::add(std::shared_ptr<Resource> resource) {
     std::lock_guard lock(mutex_);
+    return add_locked(std::move(resource));
+}
+
+ResourceId ResourceTable::id_or_add(std::shared_ptr<Resource> resource) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, held] : resources_) {
+        if (held == resource) return id;
+    }
+    return add_locked(std::move(resource));
+}
+
+ResourceId ResourceTable::add_locked(std::shared_ptr<Resource> resource) {
     while (next_ == 0 || resources_.count(next_))
         ++next_;
     ResourceId id = next_++;

@@ -25,6 +25,9 @@ class ResourceTable {
     // Ids start at 1 and grow; after a wrap, ids still held are skipped, so two live resources
     // never share one. (Memory runs out long before 2^32 live entries.)
     ResourceId add(std::shared_ptr<Resource> resource);
+    // The id the resource is held under, adding it when it is not held: an object reached
+    // through another (a menu's items) keeps one id however often a page asks for it.
+    ResourceId id_or_add(std::shared_ptr<Resource> resource);
     std::shared_ptr<Resource> get(ResourceId id) const;
     // The resource when it is there and of type T.
     template <class T>
@@ -36,6 +39,8 @@ class ResourceTable {
     size_t size() const;
 
   private:
+    ResourceId add_locked(std::shared_ptr<Resource> resource);
+
     mutable std::mutex mutex_;
     std::map<ResourceId, std::shared_ptr<Resource>> resources_;
     ResourceId next_;

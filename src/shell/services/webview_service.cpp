@@ -1,6 +1,7 @@
 #include "shell/services/webview_service.hpp"
 
 #include "host/app.hpp"
+#include "shell/bridge/page_scripts.hpp"
 #include "shell/services/command_args.hpp"
 #include "shell/services/geometry_json.hpp"
 #include "shell/services/json_readers.hpp"
@@ -32,6 +33,10 @@ Result<json> on_webview(host::App& app, const host::CommandCall& call, Query que
 }
 
 }  // namespace
+
+std::optional<host::PageScript> WebviewService::page_script() const {
+    return host::PageScript{std::string(embedded::print_script_js), /*main_frame_only=*/true};
+}
 
 bool WebviewService::handle_command(host::App& app, host::CommandCall& call) {
     if (call.command == "get_all_webviews") {

@@ -8,6 +8,7 @@ namespace orvane::shell {
 class WebviewService : public host::Service {
   public:
     std::string_view name() const override { return "webview"; }
+    std::optional<host::PageScript> page_script() const override;
     bool handle_command(host::App& app, host::CommandCall& call) override;
 };
 

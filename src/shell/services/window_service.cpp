@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "host/app.hpp"
+#include "shell/bridge/page_scripts.hpp"
+#include "shell/bridge/script_text.hpp"
 #include "shell/services/command_args.hpp"
 #include "shell/services/geometry_json.hpp"
 #include "shell/services/json_readers.hpp"
@@ -128,6 +130,12 @@ Result<json> run(host::App& app, const host::CommandCall& call, Command command)
 }
 
 }  // namespace
+
+std::optional<host::PageScript> WindowService::page_script() const {
+    std::string script(embedded::drag_region_script_js);
+    replace_placeholder(script, "__TEMPLATE_os_name__", json_parse_expression(kPageOsName));
+    return host::PageScript{std::move(script), /*main_frame_only=*/true};
+}
 
 bool WindowService::handle_command(host::App& app, host::CommandCall& call) {
     if (call.command == "get_all_windows") {

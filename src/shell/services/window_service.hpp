@@ -10,6 +10,7 @@ namespace orvane::shell {
 class WindowService : public host::Service {
   public:
     std::string_view name() const override { return "window"; }
+    std::optional<host::PageScript> page_script() const override;
     bool handle_command(host::App& app, host::CommandCall& call) override;
 };
 

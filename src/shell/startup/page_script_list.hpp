@@ -8,11 +8,9 @@
 #include "config/page_api_scripts.hpp"
 #include "host/service.hpp"
 #include "host/window_attributes.hpp"
+#include "shell/bridge/script_text.hpp"
 
 namespace orvane::shell {
-
-// The operating-system name the page scripts are rendered with.
-inline constexpr const char kPageOsName[] = "linux";
 
 // Every script a window's web view gets at document start in its top frame, in order: the
 // message shim, the marker, the request script, the metadata, the initialisation bundle, the

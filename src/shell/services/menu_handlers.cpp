@@ -1,0 +1,42 @@
+#include "shell/services/menu_handlers.hpp"
+
+namespace orvane::shell {
+
+void MenuHandlers::add(const std::string& item_id, const std::string& webview_label,
+                       std::shared_ptr<Channel> channel) {
+    Handler replaced;
+    {
+        std::lock_guard lock(mutex_);
+        auto& slot = handlers_[item_id];
+        replaced = std::exchange(slot, Handler{webview_label, std::move(channel)});
+    }
+    // A channel let go here sends its end marker outside the lock.
+}
+
+std::shared_ptr<Channel> MenuHandlers::find(const std::string& item_id) const {
+    std::lock_guard lock(mutex_);
+    auto it = handlers_.find(item_id);
+    return it == handlers_.end() ? nullptr : it->second.channel;
+}
+
+void MenuHandlers::release_webview(const std::string& webview_label) {
+    std::vector<Handler> released;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = handlers_.begin(); it != handlers_.end();) {
+            if (it->second.webview_label == webview_label) {
+                released.push_back(std::move(it->second));
+                it = handlers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+size_t MenuHandlers::size() const {
+    std::lock_guard lock(mutex_);
+    return handlers_.size();
+}
+
+}  // namespace orvane::shell
