@@ -6,7 +6,9 @@
 #include "shell/bridge/install_bridge.hpp"
 #include "shell/menu/default_menu_bar.hpp"
 #include "shell/services/app_service.hpp"
+#include "shell/services/event_service.hpp"
 #include "shell/services/image_service.hpp"
+#include "shell/services/menu_service.hpp"
 #include "shell/services/path_service.hpp"
 #include "shell/services/resources_service.hpp"
 #include "shell/services/webview_service.hpp"
@@ -41,13 +43,26 @@ AccessCheck access_check(const Context& context) {
     };
 }
 
-// The host's own services, each set up as it is added.
-Status add_host_services(host::App& app, const Context& context) {
+struct HostServices {
+    std::shared_ptr<ChannelDataQueues> queues = std::make_shared<ChannelDataQueues>();
+    std::shared_ptr<EventListeners> listeners = std::make_shared<EventListeners>();
+    std::shared_ptr<MenuService> menu;
+};
+
+// The host's own services, each set up as it is added, in the host's order.
+Result<HostServices> add_host_services(host::App& app, const Context& context) {
+    HostServices host;
     const auto& package = context->package;
+    const auto& bundle = context->config.bundle;
     const std::string& identifier = context->config.identifier;
     auto resources = std::make_shared<ResourceTables>();
+    host.menu =
+        std::make_shared<MenuService>(resources, host.queues,
+                                      DefaultMenuSource{package.name, package.version.to_string(),
+                                                        bundle.copyright, bundle.publisher});
     const std::shared_ptr<host::Service> services[] = {
         std::make_shared<PathService>(identifier, PathEnvironment::from_process()),
+        std::make_shared<EventService>(host.listeners),
         std::make_shared<WindowService>(),
         std::make_shared<WebviewService>(),
         std::make_shared<AppService>(
@@ -55,12 +70,13 @@ Status add_host_services(host::App& app, const Context& context) {
             [] { return std::string(update::bundle_type_name(update::read_bundle_type())); }),
         std::make_shared<ResourcesService>(resources),
         std::make_shared<ImageService>(resources),
+        host.menu,
     };
     for (const auto& service : services) {
         app.add_service(service);
-        if (auto status = service->setup(app, ""); !status) return status;
+        if (auto status = service->setup(app, ""); !status) return status.error();
     }
-    return {};
+    return host;
 }
 
 }  // namespace
@@ -73,25 +89,19 @@ Result<host::ShellHandle> build_app(AppBuilder builder, config::ShellContext bui
 
     for (auto& service : builder.services)
         app->add_service(service);
-    if (auto status = add_host_services(*app, context); !status) return status.error();
+    auto host = add_host_services(*app, context);
+    if (!host) return host.error();
 
     if (builder.default_menu) {
-        auto ids = std::make_shared<host::MenuIdCounter>();
-        app->manage(ids);
-        const auto& bundle = context->config.bundle;
-        DefaultMenuSource source{context->package.name, context->package.version.to_string(),
-                                 bundle.copyright, bundle.publisher};
-        if (auto status = install_default_menu_bar(*app, source, *ids); !status)
+        if (auto status = host->menu->install_default_menu_bar(*app); !status)
             return status.error();
     }
 
     auto bridge = std::make_shared<Bridge>(
         BridgeSettings{builder.invoke_key, content_address(*context), access_check(context)});
-    auto queues = std::make_shared<ChannelDataQueues>();
-    auto listeners = std::make_shared<EventListeners>();
-    app->manage(queues);
-    app->manage(listeners);
-    app->add_service(std::make_shared<ChannelDataService>(bridge, queues, listeners));
+    app->manage(host->queues);
+    app->manage(host->listeners);
+    app->add_service(std::make_shared<ChannelDataService>(bridge, host->queues, host->listeners));
     install_bridge(
         *app, bridge,
         [context](std::string_view path) -> std::optional<std::string> {

@@ -44,8 +44,8 @@ TEST(BuildApp, StoresTheProgramsServicesFirstThenTheHostsOwnThenTheChannelData) 
             .ok());
     auto built = build(std::move(builder));
     EXPECT_EQ(service_names(*built.app),
-              (std::vector<std::string>{"notification", "path", "window", "webview", "app",
-                                        "resources", "image", "__BRELO_CHANNEL__"}));
+              (std::vector<std::string>{"notification", "path", "event", "window", "webview", "app",
+                                        "resources", "image", "menu", "__BRELO_CHANNEL__"}));
     ASSERT_TRUE(built.backend->menu_bar());
     EXPECT_EQ(built.backend->menu_bar()->submenus.size(), 6u);
     EXPECT_EQ(built.backend->schemes(), (std::vector<std::string>{"ipc", "brelo"}));
