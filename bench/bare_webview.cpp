@@ -2,7 +2,10 @@
 // extra certificate authority the local test site needs. Prints the monotonic clock (seconds,
 // CLOCK_MONOTONIC) at start and when the page has finished loading, then exits.
 //
-//   bare-webview URL [--ca-file PATH]
+//   bare-webview URL [--ca-file PATH] [--echo-scheme] [--stay]
+//
+// --echo-scheme registers the scheme "ipc", answering every request at once with a small JSON
+// body (the engine's own round trip, without any bridge); --stay keeps running after the load.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -17,6 +20,7 @@ namespace {
 struct Bare {
     std::optional<orvane::host::gtk::CaTrust> trust;
     bool retried = false;
+    bool stay = false;
     int status = 1;
 };
 
@@ -32,7 +36,22 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     std::printf("load-finished %.6f %s\n", now(), uri);
     std::fflush(stdout);
     bare->status = 0;
-    gtk_main_quit();
+    if (!bare->stay) gtk_main_quit();
+}
+
+void on_echo_request(WebKitURISchemeRequest* request, gpointer) {
+    static const char body[] = "\"Orvane\"";
+    GInputStream* stream = g_memory_input_stream_new_from_data(body, sizeof body - 1, nullptr);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, sizeof body - 1);
+    webkit_uri_scheme_response_set_content_type(response, "application/json");
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+    soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Brelo-Response");
+    soup_message_headers_append(headers, "Brelo-Response", "ok");
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
 }
 
 gboolean on_load_failed_with_tls_errors(WebKitWebView* view, gchar* failing_uri,
@@ -60,6 +79,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::string url;
     Bare bare;
+    bool echo = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--ca-file" && i + 1 < argc) {
@@ -69,6 +89,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             bare.trust = std::move(*trust);
+        } else if (arg == "--echo-scheme") {
+            echo = true;
+        } else if (arg == "--stay") {
+            bare.stay = true;
         } else {
             url = arg;
         }
@@ -78,6 +102,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     gtk_init(nullptr, nullptr);
+    if (echo) {
+        WebKitWebContext* context = webkit_web_context_get_default();
+        webkit_web_context_register_uri_scheme(context, "ipc", on_echo_request, nullptr, nullptr);
+        webkit_security_manager_register_uri_scheme_as_secure(
+            webkit_web_context_get_security_manager(context), "ipc");
+    }
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1180, 800);
     GtkWidget* view = webkit_web_view_new();

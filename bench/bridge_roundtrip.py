@@ -1,0 +1,90 @@
+#!/usr/bin/python3
+"""Round trip of a trivial granted command ("plugin:app|name") from a real page in WebKitGTK,
+over the ipc scheme and over the message handler, against the engine's own round trip (a page
+fetching a custom scheme that answers at once, in a bare WebKitGTK program). Prints medians
+per call and the ratios.
+
+    ORVANE_BINARY_DIR=build/release bench/bridge_roundtrip.py [calls]
+"""
+import json
+import os
+import signal
+import statistics
+import sys
+import threading
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import harness  # noqa: E402
+
+MEASURE = """
+const calls = %d;
+const one = %s;
+async function run() {
+  for (let i = 0; i < 50; ++i) await one();
+  const each = [];
+  for (let i = 0; i < calls; ++i) { const t = performance.now(); await one(); each.push(performance.now() - t); }
+  each.sort((a, b) => a - b);
+  fetch('/result', { method: 'POST', body: JSON.stringify({ median: each[each.length >> 1] }) });
+}
+addEventListener('load', () => run().catch((e) => fetch('/result', { method: 'POST', body: JSON.stringify({ error: String(e) }) })));
+"""
+
+BRIDGE_CALL = "() => window.__BRELO_INTERNALS__.invoke('plugin:app|name')"
+BARE_CALL = """() => fetch('ipc://localhost/plugin%3Aapp%7Cname', { method: 'POST', body: '{}',
+    headers: { 'Content-Type': 'application/json' } }).then((r) => r.json())"""
+BLOCK_SCHEME = "<meta http-equiv='Content-Security-Policy' content=\"connect-src 'self'\">"
+
+
+def page(call, calls, head=""):
+    return ("<!doctype html><html><head><meta charset='utf-8'>%s<script>%s</script></head>"
+            "<body>round trip</body></html>" % (head, MEASURE % (calls, call)))
+
+
+def main():
+    calls = int(sys.argv[1]) if len(sys.argv) > 1 else 1000
+    results = []
+    got = threading.Event()
+
+    def on_result(request):
+        results.append(json.loads(request.body))
+        got.set()
+        return 204, {}, b""
+
+    with harness.Session() as session:
+        server = session.serve(routes={
+            "/bridge": lambda r: page(BRIDGE_CALL, calls),
+            "/message": lambda r: page(BRIDGE_CALL, calls, BLOCK_SCHEME),
+            "/bare": lambda r: page(BARE_CALL, calls),
+            "/result": on_result,
+        })
+        ca = session.certificates.ca
+        runs = {
+            "ipc scheme": [harness.binary("orvane-test-shell"), "--content-address", server.url + "bridge",
+                           "--ca-file", ca],
+            "message": [harness.binary("orvane-test-shell"), "--content-address", server.url + "message",
+                        "--ca-file", ca],
+            "bare engine": [harness.binary("bare-webview"), server.url + "bare", "--ca-file", ca,
+                            "--echo-scheme", "--stay"],
+        }
+        medians = {}
+        for name, args in runs.items():
+            samples = []
+            for _ in range(3):
+                got.clear()
+                program = session.start(args)
+                if not got.wait(120):
+                    raise RuntimeError(name + " gave no result")
+                if "error" in results[-1]:
+                    raise RuntimeError(name + ": " + results[-1]["error"])
+                samples.append(results[-1]["median"])
+                program.signal(signal.SIGTERM)
+                program.wait(15)
+            medians[name] = statistics.median(samples)
+            print("%-12s %.3f ms per call (median of %d calls, median of 3 runs)" % (name, medians[name], calls))
+        for name in ("ipc scheme", "message"):
+            ratio = medians[name] / medians["bare engine"]
+            print("%-12s / bare engine: %.2f (%+.0f%%)" % (name, ratio, 100 * (ratio - 1)))
+
+
+if __name__ == "__main__":
+    main()
