@@ -1,35 +1,15 @@
 #include "config/json_values.hpp"
 
+#include "base/json_describe.hpp"
+
 #include <limits>
 
 namespace orvane::config {
 
 using nlohmann::json;
 
-std::string describe_json(const json& value) {
-    switch (value.type()) {
-        case json::value_t::null:
-            return "null";
-        case json::value_t::boolean:
-            return value.get<bool>() ? "boolean `true`" : "boolean `false`";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-            return "integer `" + value.dump() + "`";
-        case json::value_t::number_float:
-            return "floating point `" + value.dump() + "`";
-        case json::value_t::string:
-            return "string " + value.dump();
-        case json::value_t::array:
-            return "sequence";
-        case json::value_t::object:
-            return "map";
-        default:
-            return "value";
-    }
-}
-
 Error invalid_type(const json& value, std::string_view expected) {
-    return Error{"invalid type: " + describe_json(value) + ", expected " + std::string(expected)};
+    return invalid_json_type(value, expected);
 }
 
 Error unknown_variant(std::string_view text, std::span<const std::string_view> variants) {

@@ -22,7 +22,6 @@ namespace orvane::config {
 // a boolean", "unknown variant `x`, expected `light` or `dark`").
 
 // The value as an error names it: "null", "boolean `true`", "integer `-1`", "string \"a\"", ...
-std::string describe_json(const nlohmann::json& value);
 Error invalid_type(const nlohmann::json& value, std::string_view expected);
 Error unknown_variant(std::string_view text, std::span<const std::string_view> variants);
 

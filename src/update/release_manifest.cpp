@@ -1,36 +1,15 @@
 #include "update/release_manifest.hpp"
 
+#include "base/json_describe.hpp"
+
 namespace orvane::update {
 
 namespace {
 
 using nlohmann::json;
 
-// How a JSON value is named in a type error: "integer `5`", "string \"x\"", "map".
-std::string describe(const json& value) {
-    switch (value.type()) {
-        case json::value_t::null:
-            return "null";
-        case json::value_t::boolean:
-            return "boolean `" + value.dump() + "`";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-            return "integer `" + value.dump() + "`";
-        case json::value_t::number_float:
-            return "floating point `" + value.dump() + "`";
-        case json::value_t::string:
-            return "string " + value.dump();
-        case json::value_t::array:
-            return "sequence";
-        case json::value_t::object:
-            return "map";
-        default:
-            return "value";
-    }
-}
-
 Error invalid_type(const json& value, const char* expected) {
-    return Error{"invalid type: " + describe(value) + ", expected " + expected};
+    return invalid_json_type(value, expected);
 }
 
 Result<std::optional<std::string>> optional_string(const json* value) {

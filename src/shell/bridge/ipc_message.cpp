@@ -1,5 +1,6 @@
 #include "shell/bridge/ipc_message.hpp"
 
+#include "base/json_describe.hpp"
 #include "base/strict_json.hpp"
 
 namespace orvane::shell {
@@ -8,30 +9,8 @@ namespace {
 
 using nlohmann::json;
 
-std::string type_name(const json& value) {
-    switch (value.type()) {
-        case json::value_t::null:
-            return "null";
-        case json::value_t::boolean:
-            return "boolean `" + value.dump() + "`";
-        case json::value_t::string:
-            return "string " + dump_json(value);
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-            return "integer `" + value.dump() + "`";
-        case json::value_t::number_float:
-            return "floating point `" + value.dump() + "`";
-        case json::value_t::array:
-            return "sequence";
-        case json::value_t::object:
-            return "map";
-        default:
-            return "value";
-    }
-}
-
 Error invalid_type(const json& value, const char* expected) {
-    return Error{"invalid type: " + type_name(value) + ", expected " + expected};
+    return invalid_json_type(value, expected);
 }
 
 Result<const json*> member(const json& object, const char* name) {

@@ -1,5 +1,7 @@
 #include "shell/notification/notification_data.hpp"
 
+#include "base/json_describe.hpp"
+
 #include <limits>
 
 namespace orvane::shell {
@@ -8,29 +10,8 @@ namespace {
 
 using nlohmann::json;
 
-// How an unexpected value is named in a type error: "integer `5`", "string \"x\"", "map".
-std::string describe(const json& value) {
-    switch (value.type()) {
-        case json::value_t::null:
-            return "null";
-        case json::value_t::boolean:
-            return "boolean `" + value.dump() + "`";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-            return "integer `" + value.dump() + "`";
-        case json::value_t::number_float:
-            return "floating point `" + value.dump() + "`";
-        case json::value_t::string:
-            return "string " + value.dump();
-        case json::value_t::array:
-            return "sequence";
-        default:
-            return "map";
-    }
-}
-
 Error mismatch(const char* problem, const json& value, const char* expected, const char* member) {
-    return Error{std::string(problem) + ": " + describe(value) + ", expected " + expected +
+    return Error{std::string(problem) + ": " + describe_json(value) + ", expected " + expected +
                  " for member `" + member + "`"};
 }
 
@@ -103,7 +84,7 @@ Status read_member(const json& options, const char* member, std::optional<T>& ou
 
 Result<NotificationData> read_notification_data(const json& options) {
     if (!options.is_object()) {
-        return Error{"invalid type: " + describe(options) + ", expected an object"};
+        return invalid_json_type(options, "an object");
     }
     NotificationData data;
     for (const Status& status : {

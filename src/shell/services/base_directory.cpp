@@ -1,5 +1,7 @@
 #include "shell/services/base_directory.hpp"
 
+#include "base/json_describe.hpp"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -161,13 +163,11 @@ std::string home_of_user() {
 
 Result<BaseDirectory> read_base_directory(const nlohmann::json& value) {
     if (!value.is_number_integer()) {
-        return Error{"invalid type: " + json_read::describe(value) +
-                     ", expected a base directory number"};
+        return invalid_json_type(value, "a base directory number");
     }
     auto n = json_read::u32(value);
     if (!n || *n < 1 || *n > 23) {
-        return Error{"invalid value: " + json_read::describe(value) +
-                     ", expected a base directory number from 1 to 23"};
+        return invalid_json_value(value, "a base directory number from 1 to 23");
     }
     return static_cast<BaseDirectory>(*n);
 }

@@ -1,5 +1,7 @@
 #include "shell/services/image_argument.hpp"
 
+#include "base/json_describe.hpp"
+
 #include "shell/services/image.hpp"
 #include "shell/services/image_service.hpp"
 #include "shell/services/json_readers.hpp"
@@ -32,8 +34,7 @@ Result<ImageArgument> read_image_argument(const json& value) {
         return image;
     }
     if (!value.is_object()) {
-        return Error{"invalid type: " + json_read::describe(value) +
-                     ", expected an image: a resource id or {rgba, width, height}"};
+        return invalid_json_type(value, "an image: a resource id or {rgba, width, height}");
     }
     image.form = ImageArgument::Form::Rgba;
     auto rgba =

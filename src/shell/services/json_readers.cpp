@@ -1,5 +1,7 @@
 #include "shell/services/json_readers.hpp"
 
+#include "base/json_describe.hpp"
+
 #include <array>
 #include <limits>
 #include <string_view>
@@ -11,14 +13,12 @@ using nlohmann::json;
 namespace {
 
 Error invalid_type(const json& value, std::string_view expected) {
-    return Error{"invalid type: " + describe(value) + ", expected " + std::string(expected)};
+    return invalid_json_type(value, expected);
 }
 
 template <class Int>
 Result<Int> integer(const json& value, std::string_view name) {
-    auto out_of_range = [&] {
-        return Error{"invalid value: " + describe(value) + ", expected " + std::string(name)};
-    };
+    auto out_of_range = [&] { return invalid_json_value(value, name); };
     if (value.is_number_unsigned()) {
         auto n = value.get<uint64_t>();
         if (n > static_cast<uint64_t>(std::numeric_limits<Int>::max())) return out_of_range();
@@ -84,28 +84,6 @@ Result<DpiPair> dpi_pair(const json& value, std::string_view what, const char* f
 }
 
 }  // namespace
-
-std::string describe(const json& value) {
-    switch (value.type()) {
-        case json::value_t::null:
-            return "null";
-        case json::value_t::boolean:
-            return "boolean `" + value.dump() + "`";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-            return "integer `" + value.dump() + "`";
-        case json::value_t::number_float:
-            return "floating point `" + value.dump() + "`";
-        case json::value_t::string:
-            return "string " + value.dump();
-        case json::value_t::array:
-            return "sequence";
-        case json::value_t::object:
-            return "map";
-        default:
-            return "byte array";
-    }
-}
 
 Result<std::string> text(const json& value) {
     if (!value.is_string()) return invalid_type(value, "a string");

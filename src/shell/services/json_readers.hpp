@@ -18,7 +18,6 @@
 namespace orvane::shell::json_read {
 
 // What a value is, as the readers' messages name it ("string \"x\"", "integer `5`", "map").
-std::string describe(const nlohmann::json& value);
 
 Result<std::string> text(const nlohmann::json& value);
 Result<bool> boolean(const nlohmann::json& value);

@@ -1,5 +1,7 @@
 #include "shell/services/menu_options.hpp"
 
+#include "base/json_describe.hpp"
+
 #include "shell/menu/predefined_item.hpp"
 #include "shell/services/json_readers.hpp"
 
@@ -48,9 +50,7 @@ Result<PredefinedChoice> read_about(const json& metadata) {
     choice.action = host::MenuAction::About;
     host::AboutMetadata about;
     if (!metadata.is_null()) {
-        if (!metadata.is_object())
-            return Error{"invalid type: " + json_read::describe(metadata) +
-                         ", expected struct AboutMetadata"};
+        if (!metadata.is_object()) return invalid_json_type(metadata, "struct AboutMetadata");
         const auto text = json_read::text;
         Members m(metadata);
         m.read("name", text, about.name);
@@ -102,8 +102,7 @@ Result<ItemEntry> read_entry(const json& value) {
         return ItemEntry{*ref};
     }
     if (!value.is_object())
-        return Error{"invalid type: " + json_read::describe(value) +
-                     ", expected an item reference [rid, kind] or item options"};
+        return invalid_json_type(value, "an item reference [rid, kind] or item options");
     auto options = read_item_options(value, inferred_kind(value));
     if (!options) return options.error();
     return ItemEntry{std::move(*options)};
@@ -112,8 +111,7 @@ Result<ItemEntry> read_entry(const json& value) {
 }  // namespace
 
 Result<std::vector<ItemEntry>> read_item_entries(const json& value) {
-    if (!value.is_array())
-        return Error{"invalid type: " + json_read::describe(value) + ", expected a sequence"};
+    if (!value.is_array()) return invalid_json_type(value, "a sequence");
     std::vector<ItemEntry> entries;
     entries.reserve(value.size());
     for (const auto& element : value) {
@@ -128,8 +126,7 @@ Result<ItemOptions> read_item_options(const json& value, ItemKind kind) {
     ItemOptions options;
     options.kind = kind;
     if (value.is_null()) return options;
-    if (!value.is_object())
-        return Error{"invalid type: " + json_read::describe(value) + ", expected a map"};
+    if (!value.is_object()) return invalid_json_type(value, "a map");
     const bool item =
         kind == ItemKind::MenuItem || kind == ItemKind::Check || kind == ItemKind::Icon;
     const bool container = kind == ItemKind::Menu || kind == ItemKind::Submenu;
