@@ -18,7 +18,7 @@ build-test: deps
 
 # The same tree with g++, warnings as errors: the code must build with both compilers.
 build-gcc: deps
-	@cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	@cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DORVANE_WERROR=ON >/dev/null
 	@cmake --build build/gcc -j $(JOBS)
 

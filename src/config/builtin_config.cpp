@@ -12,6 +12,12 @@ std::string update_settings_json(const std::vector<std::string>& endpoints,
     return settings.dump();
 }
 
+// g++ 12 at -O2 wrongly reports the moved std::optional<std::string> members as maybe
+// uninitialised (GCC bug 105562).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 Result<ShellConfig> build_shell_config(const BuiltinValues& values) {
     ShellConfig config;
     config.product_name = kProductName;
@@ -34,5 +40,8 @@ Result<ShellConfig> build_shell_config(const BuiltinValues& values) {
         "updater", update_settings_json(values.update_endpoints, values.update_pubkey));
     return config;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace orvane::config
