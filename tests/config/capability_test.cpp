@@ -175,7 +175,8 @@ TEST(Capability, BuildingTheTableFailsOnAPatternThatDoesNotCompile) {
 
     capability = application_capability("https://orvane.app/(\\d+)");
     EXPECT_FALSE(build_grant_table({"plugin:window|title"}, capability).ok());
-    EXPECT_TRUE(build_grant_table({}, capability).ok());  // nothing to compile
+    // The patterns are compiled once for all keys, so a bad one fails even an empty table.
+    EXPECT_FALSE(build_grant_table({}, capability).ok());
 }
 
 }  // namespace
