@@ -21,10 +21,15 @@ const calls = %d;
 const one = %s;
 async function run() {
   for (let i = 0; i < 50; ++i) await one();
-  const each = [];
-  for (let i = 0; i < calls; ++i) { const t = performance.now(); await one(); each.push(performance.now() - t); }
-  each.sort((a, b) => a - b);
-  fetch('/result', { method: 'POST', body: JSON.stringify({ median: each[each.length >> 1] }) });
+  // The page's clock ticks in whole milliseconds: time batches, not single calls.
+  const batches = [];
+  for (let b = 0; b < 9; ++b) {
+    const t = performance.now();
+    for (let i = 0; i < calls; ++i) await one();
+    batches.push((performance.now() - t) / calls);
+  }
+  batches.sort((a, b) => a - b);
+  fetch('/result', { method: 'POST', body: JSON.stringify({ median: batches[batches.length >> 1] }) });
 }
 addEventListener('load', () => run().catch((e) => fetch('/result', { method: 'POST', body: JSON.stringify({ error: String(e) }) })));
 """
@@ -41,7 +46,7 @@ def page(call, calls, head=""):
 
 
 def main():
-    calls = int(sys.argv[1]) if len(sys.argv) > 1 else 1000
+    calls = int(sys.argv[1]) if len(sys.argv) > 1 else 200
     results = []
     got = threading.Event()
 
@@ -80,7 +85,7 @@ def main():
                 program.signal(signal.SIGTERM)
                 program.wait(15)
             medians[name] = statistics.median(samples)
-            print("%-12s %.3f ms per call (median of %d calls, median of 3 runs)" % (name, medians[name], calls))
+            print("%-12s %.3f ms per call (median of 9 batches of %d calls, median of 3 runs)" % (name, medians[name], calls))
         for name in ("ipc scheme", "message"):
             ratio = medians[name] / medians["bare engine"]
             print("%-12s / bare engine: %.2f (%+.0f%%)" % (name, ratio, 100 * (ratio - 1)))
