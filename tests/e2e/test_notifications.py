@@ -1,0 +1,165 @@
+"""Notifications from the hosted site's pages reach the desktop's notification server on the
+session bus: the browser's Notification constructor and the page API's sendNotification alike,
+under the program's name and desktop entry, with markup in a body shown as text. Without a
+server that answers, the page's call still settles and the program runs on."""
+
+import signal
+import subprocess
+import threading
+import unittest
+
+import harness
+import shell_session
+
+IDENTIFIER = "app.orvane.desktop"
+MARKUP = "<b>bold</b> & <a href=\"https://example.com/\">link</a> <img src=\"x.png\">"
+
+# Each notification the page sends, and the summary and body the server must record for it.
+SENT = [
+    ("new Notification('Hello', { body: 'World' })", "Hello", "World"),
+    ("__BRELO__.notification.sendNotification({ title: 'Reminder', body: 'From the page API' })",
+     "Reminder", "From the page API"),
+    ("__BRELO__.notification.sendNotification('Title only')", "Title only", ""),
+    ("new Notification(undefined, { body: 'No title given' })", "Orvane", "No title given"),
+    # Markup in the body is escaped; the summary is plain text to every server and stays as given.
+    ("new Notification('Q&A <new>', { body: %r })" % MARKUP, "Q&A <new>",
+     "&lt;b&gt;bold&lt;/b&gt; &amp; &lt;a href=\"https://example.com/\"&gt;link&lt;/a&gt; "
+     "&lt;img src=\"x.png\"&gt;"),
+]
+
+SEND_ALL = "".join("%s;\n" % call for call, _, _ in SENT) + """
+settle(window.__BRELO_INTERNALS__.invoke('plugin:notification|notify',
+                                         { options: { title: 'Direct', body: 'Raw command' } }))
+    .then((outcome) => report({ sent: true, notify: outcome }));
+"""
+
+# One notification, then (once the test has seen what became of its delivery) a bridge call.
+NOTIFY_THEN_CALL = """
+new Notification('Hello', { body: 'World' });
+settle(window.__BRELO_INTERNALS__.invoke('plugin:notification|notify', { options: { title: 'Direct' } }))
+    .then((notify) => report({ notified: true, notify }))
+    .then(() => fetch('/continue'))
+    .then(() => settle(window.__BRELO_INTERNALS__.invoke('plugin:app|name')))
+    .then((name) => report({ after: true, name }));
+"""
+
+
+class BusMonitor:
+    """dbus-monitor on the session's bus: which Notify calls the bus refused itself."""
+
+    def __init__(self, session):
+        self.calls = set()  # (sender, serial) of each Notify call
+        self.refused = set()  # (destination, reply serial) of each error the bus sent
+        self.ready = threading.Event()
+        self.lock = threading.Lock()
+        self.process = subprocess.Popen(
+            ["dbus-monitor", "--session", "type='method_call',interface='org.freedesktop.Notifications'",
+             "type='error'"],
+            env=session.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        threading.Thread(target=self._read, daemon=True).start()
+        harness.wait_until(self.ready.is_set, what="the bus monitor")
+
+    def _read(self):
+        for raw in iter(self.process.stdout.readline, b""):
+            # A message's first line: "method call time=... sender=:1.1 -> ... serial=33 ...".
+            line = raw.decode("utf-8", "replace").replace(";", " ")
+            fields = dict(part.split("=", 1) for part in line.split() if "=" in part)
+            with self.lock:
+                if fields.get("member") == "NameLost":
+                    self.ready.set()  # it has given up its own name to become a monitor
+                elif raw.startswith(b"method call") and fields.get("member") == "Notify":
+                    self.calls.add((fields["sender"], fields["serial"]))
+                elif raw.startswith(b"error") and fields.get("sender") == "org.freedesktop.DBus":
+                    self.refused.add((fields["destination"], fields["reply_serial"]))
+
+    def refused_notify_calls(self):
+        with self.lock:
+            return len(self.calls & self.refused)
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(5)
+        self.process.stdout.close()
+
+
+class Delivered(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = harness.Session()
+        cls.addClassCleanup(cls.session.close)
+        cls.notifications = cls.session.notification_server()
+        cls.server = shell_session.site(cls.session, {"/": shell_session.reporting_page(SEND_ALL)})
+        cls.shell = shell_session.start_shell(cls.session, cls.server)
+        cls.report = shell_session.wait_report(cls.server, lambda r: r.get("sent"))
+
+    def recorded(self, summary):
+        return self.notifications.wait_event(predicate=lambda e: e.get("summary") == summary)
+
+    def test_each_notification_reaches_the_server_under_the_programs_name(self):
+        for call, summary, body in SENT + [("invoke notify", "Direct", "Raw command")]:
+            with self.subTest(call=call):
+                notification = self.recorded(summary)
+                self.assertEqual(notification["app_name"], "Orvane")
+                self.assertEqual(notification["body"], body)
+                self.assertEqual(notification["hints"].get("desktop-entry"), IDENTIFIER)
+                self.assertEqual(notification["hint_types"].get("desktop-entry"), "s")
+                # Every notification is a new one: nothing is replaced.
+                self.assertEqual(notification["replaces_id"], 0)
+
+    def test_the_notify_command_answers_null(self):
+        self.assertEqual(self.report["notify"], {"ok": True, "value": None})
+
+    def test_each_call_is_delivered_once(self):
+        expected = [summary for _, summary, _ in SENT] + ["Direct"]
+        for summary in expected:
+            self.recorded(summary)  # delivered on workers of their own, in any order
+        summaries = [e["summary"] for e in self.notifications.all_events() if "summary" in e]
+        self.assertEqual(sorted(summaries), sorted(expected))
+
+
+class WithoutAnAnsweringServer(unittest.TestCase):
+    def check_the_program_runs_on(self, arrange):
+        """`arrange(session)` sets up the bus and gives a predicate that holds once the delivery
+        has failed or is held up."""
+        with harness.Session() as session:
+            delivery_done = arrange(session)
+            go_on = threading.Event()
+
+            def hold(request):
+                go_on.wait(30)
+                return shell_session.no_content(request)
+
+            server = shell_session.site(session, {"/": shell_session.reporting_page(NOTIFY_THEN_CALL)},
+                                        {"/continue": hold})
+            shell = shell_session.start_shell(session, server)
+            try:
+                notified = shell_session.wait_report(server, lambda r: r.get("notified"))
+                self.assertEqual(notified["notify"], {"ok": True, "value": None})
+                harness.wait_until(delivery_done, timeout=15, what="the delivery refused or held")
+                go_on.set()
+                after = shell_session.wait_report(server, lambda r: r.get("after"))
+                self.assertEqual(after["name"], {"ok": True, "value": "Orvane"})
+                self.assertIsNone(shell.process.poll())
+                shell.signal(signal.SIGTERM)
+                self.assertEqual(shell.wait(), 0, shell.stderr)
+            finally:
+                go_on.set()
+
+    def test_no_notification_server_on_the_bus(self):
+        def arrange(session):
+            monitor = BusMonitor(session)
+            self.addCleanup(monitor.close)
+            # No one owns the name: the bus itself refuses both Notify calls.
+            return lambda: monitor.refused_notify_calls() >= 2
+        self.check_the_program_runs_on(arrange)
+
+    def test_a_server_that_takes_the_calls_and_never_answers(self):
+        def arrange(session):
+            silent = session.notification_server(silent=True)
+            # Both calls are held by the server, and with them two of the program's workers.
+            return lambda: len(silent.all_events(app_name="Orvane")) >= 2
+        self.check_the_program_runs_on(arrange)
+
+
+if __name__ == "__main__":
+    unittest.main()
