@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -114,6 +115,8 @@ class RecordingNotifier : public Notifier {
     Status notify(const NotifyCall& call) override;
     std::vector<NotifyCall> calls() const;
     std::optional<std::string> fail_with;
+    // When set, every delivery waits for it before it is recorded, as a slow server would.
+    std::shared_future<void> hold;
 
   private:
     mutable std::mutex mutex_;

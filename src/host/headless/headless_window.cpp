@@ -172,6 +172,7 @@ Status HeadlessWebview::evaluate_script(const std::string& script) {
 }
 
 Status RecordingNotifier::notify(const NotifyCall& call) {
+    if (hold.valid()) hold.wait();
     std::lock_guard lock(mutex_);
     calls_.push_back(call);
     if (fail_with) return Error{*fail_with};

@@ -229,5 +229,17 @@ TEST_F(NotificationServiceTest, RefusesBadArgumentsAndShowsNothing) {
     EXPECT_EQ(calls[0].summary, "after");
 }
 
+TEST_F(NotificationServiceTest, NotifyIsAnsweredBeforeASlowServerTakesTheNotification) {
+    std::promise<void> server_answers;
+    h.backend->recording_notifier().hold = server_answers.get_future().share();
+    auto sent = send("notify", json{{"options", {{"title", "slow"}}}});
+    ASSERT_TRUE(sent.handled);
+    ASSERT_EQ(sent.replies.size(), 1u);  // answered while the delivery still waits
+    EXPECT_EQ(sent.replies[0].data, "null");
+    EXPECT_TRUE(h.backend->recording_notifier().calls().empty());
+    server_answers.set_value();
+    EXPECT_EQ(wait_for_notifications(1).size(), 1u);
+}
+
 }  // namespace
 }  // namespace orvane::shell
