@@ -36,6 +36,92 @@ std::string preprocess(std::string_view text) {
     return out;
 }
 
+bool is_hex_digit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// A byte that RFC 3986 allows as it stands after the authority ("%" escapes aside).
+bool rfc3986_allows(unsigned char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return std::string_view("-._~!$&'()*+,;=:@/?").find(static_cast<char>(c)) !=
+           std::string_view::npos;
+}
+
+enum class Part { Path, Query, Fragment };
+
+// A byte that the WHATWG standard escapes in that part.
+bool whatwg_escapes(unsigned char c, Part part) {
+    if (c < 0x20 || c > 0x7E) return true;
+    switch (part) {
+        case Part::Path:
+            return std::string_view(" \"#<>?`{}").find(static_cast<char>(c)) !=
+                   std::string_view::npos;
+        case Part::Query:
+            return std::string_view(" \"#<>").find(static_cast<char>(c)) != std::string_view::npos;
+        case Part::Fragment:
+            return std::string_view(" \"<>`").find(static_cast<char>(c)) != std::string_view::npos;
+    }
+    return true;
+}
+
+// Where the path begins: after the authority when there is one, else after the scheme.
+size_t tail_start(std::string_view text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return text.size();
+    if (text.substr(colon + 1, 2) != "//") return colon + 1;
+    const size_t end = text.find_first_of("/?#", colon + 3);
+    return end == std::string_view::npos ? text.size() : end;
+}
+
+// Path, query and fragment as browsers take them. RFC 3986, which Boost.URL reads, refuses
+// some bytes there that browsers accept (blanks, quotes, braces, non-ASCII, a lone "%"): the
+// reader gets those escaped, and each part keeps them the way the WHATWG standard writes it,
+// escaped where its set for the part says so and as typed otherwise. What RFC 3986 accepts
+// stays as it is.
+struct Tail {
+    std::string for_reader;
+    std::string path;
+    std::optional<std::string> query;
+    std::optional<std::string> fragment;
+};
+
+Tail read_tail(std::string_view tail) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    Tail out;
+    Part part = Part::Path;
+    std::string* target = &out.path;
+    for (size_t i = 0; i < tail.size(); ++i) {
+        const auto c = static_cast<unsigned char>(tail[i]);
+        if (c == '?' && part == Part::Path) {
+            part = Part::Query;
+            target = &out.query.emplace();
+            out.for_reader += '?';
+            continue;
+        }
+        if (c == '#' && part != Part::Fragment) {
+            part = Part::Fragment;
+            target = &out.fragment.emplace();
+            out.for_reader += '#';
+            continue;
+        }
+        const bool escape_sequence = c == '%' && i + 2 < tail.size() && is_hex_digit(tail[i + 1]) &&
+                                     is_hex_digit(tail[i + 2]);
+        if (rfc3986_allows(c) || escape_sequence) {
+            out.for_reader += static_cast<char>(c);
+            *target += static_cast<char>(c);
+            continue;
+        }
+        const char escaped[] = {'%', hex[c >> 4], hex[c & 0xF]};
+        out.for_reader.append(escaped, 3);
+        if (whatwg_escapes(c, part)) {
+            target->append(escaped, 3);
+        } else {
+            *target += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 bool is_special_scheme(std::string_view scheme) {
@@ -59,6 +145,9 @@ Result<Url> parse_url(std::string_view input) {
             if (c == '\\') c = '/';
         }
     }
+    const size_t head = tail_start(text);
+    Tail tail = read_tail(std::string_view(text).substr(head));
+    text = text.substr(0, head) + tail.for_reader;
     auto parsed = boost::urls::parse_uri(text);
     if (!parsed) return Error{"invalid URL: " + parsed.error().message()};
     const boost::urls::url_view& view = *parsed;
@@ -89,10 +178,10 @@ Result<Url> parse_url(std::string_view input) {
             }
         }
     }
-    url.path = std::string(view.encoded_path());
+    url.path = std::move(tail.path);
     if (special && url.path.empty()) url.path = "/";
-    if (view.has_query()) url.query = std::string(view.encoded_query());
-    if (view.has_fragment()) url.fragment = std::string(view.encoded_fragment());
+    url.query = std::move(tail.query);
+    url.fragment = std::move(tail.fragment);
     return url;
 }
 

@@ -41,6 +41,15 @@ TEST(FillEndpointTemplate, ReplacesBothFormsInPathAndQuery) {
     }
 }
 
+TEST(FillEndpointTemplate, FillsAnAddressAsItIsConfigured) {
+    auto endpoint =
+        parse_url("https://h/{{target}}/{{arch}}?v={{current_version}}&t={{bundle_type}}");
+    ASSERT_TRUE(endpoint) << endpoint.error().message;
+    auto filled = fill_endpoint_template(*endpoint, {"2.6.0", "linux", "x86_64", "app"});
+    ASSERT_TRUE(filled) << filled.error().message;
+    EXPECT_EQ(filled->href(), "https://h/linux/x86_64?v=2.6.0&t=app");
+}
+
 TEST(FillEndpointTemplate, AValueThatBreaksTheAddressFails) {
     Url endpoint;
     endpoint.scheme = "https";
