@@ -34,13 +34,22 @@ def reports(server):
     return [json.loads(r.body) for r in server.logged("POST", "/report")]
 
 
-def wait_report(server, predicate=lambda report: True, timeout=30.0):
+def wait_report(server, predicate=lambda report: True, timeout=45.0, program=None):
+    """The first report that satisfies `predicate`. On a time-out the error says what the
+    server saw and, given the program, how it stands and what it wrote to standard error."""
     def find():
         for report in reports(server):
             if predicate(report):
                 return report
         return None
-    return harness.wait_until(find, timeout, what="a report from the page")
+    try:
+        return harness.wait_until(find, timeout, what="a report from the page")
+    except TimeoutError as error:
+        seen = ["%s %s" % (r.method, r.path) for r in server.logged()]
+        detail = "; requests: %s" % seen
+        if program is not None:
+            detail += "; program status: %s; stderr: %s" % (program.process.poll(), program.stderr[-4000:])
+        raise TimeoutError(str(error) + detail) from None
 
 
 def start_shell(session, server, *more, extra_env=None):

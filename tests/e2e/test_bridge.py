@@ -37,30 +37,30 @@ class Bridge(unittest.TestCase):
 
     def test_a_granted_call_over_the_ipc_scheme(self):
         server = shell_session.site(self.session, {"/": shell_session.reporting_page(WATCH_TRANSPORT + CALL)})
-        shell_session.start_shell(self.session, server)
-        report = shell_session.wait_report(server, lambda r: r.get("call"))
+        shell = shell_session.start_shell(self.session, server)
+        report = shell_session.wait_report(server, lambda r: r.get("call"), program=shell)
         self.assertEqual(report, {"call": True, "transportB": False, "ok": True, "value": "Orvane"})
 
     def test_the_same_call_over_the_message_handler_when_the_scheme_is_blocked(self):
         policy = "<meta http-equiv='Content-Security-Policy' content=\"connect-src 'self'\">"
         server = shell_session.site(self.session,
                                     {"/": shell_session.reporting_page(WATCH_TRANSPORT + CALL, head=policy)})
-        shell_session.start_shell(self.session, server)
-        report = shell_session.wait_report(server, lambda r: r.get("call"))
+        shell = shell_session.start_shell(self.session, server)
+        report = shell_session.wait_report(server, lambda r: r.get("call"), program=shell)
         self.assertEqual(report, {"call": True, "transportB": True, "ok": True, "value": "Orvane"})
 
     def test_a_page_of_another_origin_is_refused(self):
         other = shell_session.site(self.session, {"/": shell_session.reporting_page(CALL)})
         home = shell_session.site(self.session, {"/": harness.page("location.href = %r;" % other.url)})
-        shell_session.start_shell(self.session, home)
-        report = shell_session.wait_report(other, lambda r: r.get("call"))
+        shell = shell_session.start_shell(self.session, home)
+        report = shell_session.wait_report(other, lambda r: r.get("call"), program=shell)
         self.assertEqual(report["ok"], False)
         self.assertEqual(report["error"], "Command plugin:app|name not allowed by ACL")
 
     def test_a_forged_key_never_settles_and_is_logged_without_the_real_key(self):
         server = shell_session.site(self.session, {"/": shell_session.reporting_page(FORGED)})
         shell = shell_session.start_shell(self.session, server)
-        report = shell_session.wait_report(server, lambda r: r.get("forged"))
+        report = shell_session.wait_report(server, lambda r: r.get("forged"), program=shell)
         self.assertEqual(report, {"forged": True, "settled": False})
         harness.wait_until(lambda: '"forged-key-0123456789"' in shell.stderr, what="the mismatch line")
 

@@ -32,8 +32,8 @@ class PageApi(unittest.TestCase):
         cls.session = harness.Session()
         cls.addClassCleanup(cls.session.close)
         cls.server = shell_session.site(cls.session, {"/": shell_session.reporting_page(SCRIPT)})
-        shell_session.start_shell(cls.session, cls.server)
-        cls.report = shell_session.wait_report(cls.server, lambda r: r.get("page"))
+        shell = shell_session.start_shell(cls.session, cls.server)
+        cls.report = shell_session.wait_report(cls.server, lambda r: r.get("page"), program=shell)
 
     def test_the_twelve_namespaces_are_frozen_and_have_no_prototype(self):
         self.assertTrue(self.report["frozen"])

@@ -27,7 +27,7 @@ class StartUp(unittest.TestCase):
         cls.addClassCleanup(cls.session.close)
         cls.server = shell_session.site(cls.session, {"/": shell_session.reporting_page(FIRST_SCRIPT)})
         cls.shell = shell_session.start_shell(cls.session, cls.server)
-        cls.report = shell_session.wait_report(cls.server, lambda r: r.get("first"))
+        cls.report = shell_session.wait_report(cls.server, lambda r: r.get("first"), program=cls.shell)
         cls.window = cls.session.find_window(TITLE)
 
     def test_the_window_main_has_its_title_size_and_minimum_size(self):
