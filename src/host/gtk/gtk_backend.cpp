@@ -97,7 +97,13 @@ Result<WebviewWindow> GtkBackend::create_window(const WindowAttributes& attribut
     auto webview = std::make_shared<GtkHostWebview>(*this, attributes);
     auto window = std::make_shared<GtkHostWindow>(*this, attributes, webview);
     add_window(window.get());
-    window->open(attributes);
+    // Shown once the core's creation hooks have run: a restored place and size are then asked
+    // for before the window manager first maps the window, so it neither jumps nor reports
+    // the created geometry afterwards as if the user had chosen it.
+    queue_->post([weak = std::weak_ptr<GtkHostWindow>(window), visible = attributes.visible,
+                  focus = attributes.focus] {
+        if (auto shown = weak.lock(); shown && !shown->destroyed()) shown->open(visible, focus);
+    });
     webview->load(attributes.url);
     return WebviewWindow{window, webview};
 }

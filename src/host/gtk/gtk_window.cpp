@@ -5,6 +5,7 @@
 
 #include "host/gtk/gtk_backend_impl.hpp"
 #include "host/gtk/monitors.hpp"
+#include "host/gtk/window_frame.hpp"
 
 namespace orvane::host::gtk {
 
@@ -84,6 +85,8 @@ GtkHostWindow::GtkHostWindow(GtkBackend& backend, const WindowAttributes& attrib
     g_signal_connect(w, "delete-event", G_CALLBACK(on_delete_event), this);
     g_signal_connect(w, "destroy", G_CALLBACK(on_destroy), this);
     g_signal_connect(w, "configure-event", G_CALLBACK(on_configure_event), this);
+    g_signal_connect(w, "map-event", G_CALLBACK(on_map_event), this);
+    g_signal_connect(w, "unmap-event", G_CALLBACK(on_unmap_event), this);
     g_signal_connect(w, "window-state-event", G_CALLBACK(on_window_state_event), this);
     g_signal_connect(w, "realize", G_CALLBACK(on_realize), this);
     g_signal_connect(w, "notify::is-active", G_CALLBACK(on_notify_is_active), this);
@@ -96,10 +99,10 @@ GtkHostWindow::~GtkHostWindow() {
     if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_.get()));
 }
 
-void GtkHostWindow::open(const WindowAttributes& attributes) {
-    if (!attributes.visible) return;
+void GtkHostWindow::open(bool visible, bool focus) {
+    if (!visible) return;
     gtk_widget_show(GTK_WIDGET(window_.get()));
-    if (attributes.focus) gtk_window_present(window_.get());
+    if (focus) gtk_window_present(window_.get());
     if (centre_pending_) {
         // Centred once: later shows go back to where the window was.
         gtk_window_set_position(window_.get(), GTK_WIN_POS_NONE);
@@ -143,9 +146,8 @@ Result<PhysicalPosition> GtkHostWindow::outer_position() {
     ALIVE_OR_RETURN();
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_.get()));
     if (gdk && gtk_widget_get_mapped(GTK_WIDGET(window_.get()))) {
-        GdkRectangle frame;
-        gdk_window_get_frame_extents(gdk, &frame);
-        return PhysicalPosition{frame.x * scale(), frame.y * scale()};
+        GdkRectangle frame = window_frame(gdk);
+        return PhysicalPosition{frame.x, frame.y};
     }
     int x = 0, y = 0;
     if (hidden_at_)
@@ -167,10 +169,8 @@ Result<PhysicalSize> GtkHostWindow::outer_size() {
     ALIVE_OR_RETURN();
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_.get()));
     if (!gdk || !gtk_widget_get_mapped(GTK_WIDGET(window_.get()))) return inner_size();
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gdk, &frame);
-    return PhysicalSize{static_cast<uint32_t>(frame.width * scale()),
-                        static_cast<uint32_t>(frame.height * scale())};
+    GdkRectangle frame = window_frame(gdk);
+    return PhysicalSize{static_cast<uint32_t>(frame.width), static_cast<uint32_t>(frame.height)};
 }
 
 Result<bool> GtkHostWindow::is_fullscreen() {
@@ -385,27 +385,51 @@ void GtkHostWindow::on_destroy(GtkWidget*, gpointer self) {
     keep->emit(event);
 }
 
-gboolean GtkHostWindow::on_configure_event(GtkWidget* widget, GdkEventConfigure* configure,
-                                           gpointer self) {
-    auto* window = static_cast<GtkHostWindow*>(self);
-    int scale = window->scale();
-    PhysicalSize inner{static_cast<uint32_t>(configure->width * scale),
-                       static_cast<uint32_t>(configure->height * scale)};
-    GdkRectangle frame{configure->x, configure->y, 0, 0};
-    if (GdkWindow* gdk = gtk_widget_get_window(widget)) gdk_window_get_frame_extents(gdk, &frame);
-    PhysicalPosition outer{frame.x * scale, frame.y * scale};
-    if (window->last_inner_ != inner) {
-        window->last_inner_ = inner;
+void GtkHostWindow::report_geometry(PhysicalSize inner) {
+    PhysicalPosition outer{};
+    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_.get()))) {
+        GdkRectangle frame = window_frame(gdk);
+        outer = PhysicalPosition{frame.x, frame.y};
+    }
+    if (last_inner_ != inner) {
+        last_inner_ = inner;
         WindowEvent event{WindowEventKind::Resized};
         event.size = inner;
-        window->emit(event);
+        emit(event);
     }
-    if (window->last_outer_ != outer) {
-        window->last_outer_ = outer;
+    if (last_outer_ != outer) {
+        last_outer_ = outer;
         WindowEvent event{WindowEventKind::Moved};
         event.position = outer;
-        window->emit(event);
+        emit(event);
     }
+}
+
+gboolean GtkHostWindow::on_configure_event(GtkWidget*, GdkEventConfigure* configure,
+                                           gpointer self) {
+    auto* window = static_cast<GtkHostWindow*>(self);
+    // Before X maps the window, its configure events tell of a window the window manager has
+    // not placed yet (at the root's origin, or in a frame still being built).
+    if (!window->viewable_) return FALSE;
+    auto scale = static_cast<uint32_t>(window->scale());
+    window->report_geometry(PhysicalSize{static_cast<uint32_t>(configure->width) * scale,
+                                         static_cast<uint32_t>(configure->height) * scale});
+    return FALSE;
+}
+
+gboolean GtkHostWindow::on_map_event(GtkWidget* widget, GdkEvent*, gpointer self) {
+    auto* window = static_cast<GtkHostWindow*>(self);
+    window->viewable_ = true;
+    GdkWindow* gdk = gtk_widget_get_window(widget);
+    auto scale = static_cast<uint32_t>(window->scale());
+    window->report_geometry(
+        PhysicalSize{static_cast<uint32_t>(gdk_window_get_width(gdk)) * scale,
+                     static_cast<uint32_t>(gdk_window_get_height(gdk)) * scale});
+    return FALSE;
+}
+
+gboolean GtkHostWindow::on_unmap_event(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<GtkHostWindow*>(self)->viewable_ = false;
     return FALSE;
 }
 

@@ -28,8 +28,8 @@ class GtkHostWindow : public Window, public std::enable_shared_from_this<GtkHost
     GtkHostWindow(const GtkHostWindow&) = delete;
     GtkHostWindow& operator=(const GtkHostWindow&) = delete;
 
-    // Shows the window as its attributes ask; called once, after the core knows the window.
-    void open(const WindowAttributes& attributes);
+    // Shows the window as its attributes ask; called once, after the core's creation hooks.
+    void open(bool visible, bool focus);
 
     const std::string& label() const override { return label_; }
     Result<double> scale_factor() override;
@@ -78,6 +78,8 @@ class GtkHostWindow : public Window, public std::enable_shared_from_this<GtkHost
     static gboolean on_delete_event(GtkWidget* widget, GdkEvent* event, gpointer self);
     static void on_destroy(GtkWidget* widget, gpointer self);
     static gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+    static gboolean on_map_event(GtkWidget* widget, GdkEvent* event, gpointer self);
+    static gboolean on_unmap_event(GtkWidget* widget, GdkEvent* event, gpointer self);
     static gboolean on_window_state_event(GtkWidget* widget, GdkEventWindowState* event,
                                           gpointer self);
     static void on_realize(GtkWidget* widget, gpointer self);
@@ -85,6 +87,8 @@ class GtkHostWindow : public Window, public std::enable_shared_from_this<GtkHost
     static void on_notify_scale_factor(GObject* window, GParamSpec* spec, gpointer self);
 
     void emit(WindowEvent& event);
+    // Reports a Resized and a Moved event for what changed since the last report.
+    void report_geometry(PhysicalSize inner);
     int scale() const;
     Status check_alive() const;
 
@@ -97,6 +101,8 @@ class GtkHostWindow : public Window, public std::enable_shared_from_this<GtkHost
     bool minimizable_ = true;
     bool centre_pending_ = false;
     GdkWindowState state_ = GdkWindowState(0);
+    // Mapped as X sees it, not as GTK has asked for.
+    bool viewable_ = false;
     std::optional<PhysicalSize> last_inner_;
     std::optional<PhysicalPosition> last_outer_;
     // Where a hidden window goes back to: the window manager would place it anew.

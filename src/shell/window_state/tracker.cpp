@@ -46,6 +46,11 @@ host::Window::Listener make_tracker(std::string label, std::shared_ptr<WindowSta
                 cache->with([&](WindowStates& states) {
                     auto entry = states.find(label);
                     if (entry == states.end()) return;
+                    // A window system may report a place the window already has (X does once
+                    // it maps a restored window); that leaves nothing and must not wipe the
+                    // place a maximised window returns to.
+                    if (entry->second.x == event.position.x && entry->second.y == event.position.y)
+                        return;
                     entry->second.prev_x = entry->second.x;
                     entry->second.prev_y = entry->second.y;
                     entry->second.x = event.position.x;

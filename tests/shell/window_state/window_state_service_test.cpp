@@ -150,6 +150,13 @@ TEST_F(WindowStateFile, AMaximisedWindowComesBackMaximisedWithItsNormalGeometry)
               (Operations{"set_decorations true", "set_position 300,200", "set_size 1000x700",
                           "maximize", "set_fullscreen false", "show", "focus"}));
     EXPECT_TRUE(second.main().state.maximized);
+    // The window system then reports where the maximised window is; quitting again keeps the
+    // normal geometry for the launch after.
+    second.h.backend->move("main", {0, 0});
+    second.h.backend->resize("main", {1920, 1050});
+    second.quit();
+    EXPECT_EQ(testing::read_file(file()),
+              file_with({{"main", {1000, 700, 0, 0, 300, 200, true, true, true, false}}}));
 }
 
 TEST_F(WindowStateFile, QuittingWhileHiddenSavesNotVisibleAndTheNextLaunchDoesNotShow) {
@@ -210,6 +217,9 @@ TEST_F(WindowStateFile, TracksMovesResizesAndCloseRequests) {
         {"two moves",
          then(moved(300, 200), moved(-10, 5)),
          {800, 600, -10, 5, 300, 200, false, true, true, false}},
+        {"a move to where the window already is keeps the position it left",
+         then(moved(300, 200), moved(300, 200)),
+         {800, 600, 300, 200, 560, 240, false, true, true, false}},
         {"a move while minimised is not recorded",
          then(set([](auto& w) { w.state.minimized = true; }), moved(300, 200)), kCreatedMain},
         {"a move whose minimised query fails counts as not minimised",
