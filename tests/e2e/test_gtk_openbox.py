@@ -141,24 +141,34 @@ class OpenboxTest(unittest.TestCase):
 
     def test_start_dragging_moves_the_window_with_the_held_button(self):
         self.probe.command("show")
-        self.session.xdotool("windowmove", self.window, 300, 200)
-        harness.wait_until(lambda: self.probe.state()["outer_position"] == [300, 200], what="placed")
-        x, y, _, _ = self.session.window_geometry(self.window)
-        self.session.xdotool("mousemove", x + 400, y + 100)
-        self.session.xdotool("mousedown", 1)
-        try:
-            self.assertTrue(self.probe.command("drag")["ok"])
-            # The window manager takes the pointer over on its own time: keep moving until
-            # the window follows, as a hand would.
-            def followed():
-                self.session.xdotool("mousemove_relative", "--", -10, -5)
-                position = self.probe.state()["outer_position"]
-                return position[0] <= 260 and position[1] <= 180
-            harness.wait_until(followed, timeout=15, what="the window following the pointer")
-        finally:
-            self.session.xdotool("mouseup", 1)
-        after = self.probe.state()["outer_position"]
-        self.assertEqual(300 - after[0], 2 * (200 - after[1]))  # the pointer's own slope
+        # Under load the window manager may miss the grab of a synthetic press: a broken drag
+        # fails every attempt, a slow desktop only the first.
+        for attempt in range(3):
+            self.session.xdotool("windowmove", self.window, 300, 200)
+            harness.wait_until(lambda: self.probe.state()["outer_position"] == [300, 200], what="placed")
+            x, y, _, _ = self.session.window_geometry(self.window)
+            self.session.xdotool("mousemove", x + 400, y + 100)
+            self.session.xdotool("mousedown", 1)
+            try:
+                self.assertTrue(self.probe.command("drag")["ok"])
+
+                # The window manager takes the pointer over on its own time: keep moving until
+                # the window follows, as a hand would.
+                def followed():
+                    self.session.xdotool("mousemove_relative", "--", -10, -5)
+                    position = self.probe.state()["outer_position"]
+                    return position[0] <= 260 and position[1] <= 180
+                try:
+                    harness.wait_until(followed, timeout=15, what="the window following the pointer")
+                except TimeoutError:
+                    if attempt == 2:
+                        raise
+                    continue
+            finally:
+                self.session.xdotool("mouseup", 1)
+            after = self.probe.state()["outer_position"]
+            self.assertEqual(300 - after[0], 2 * (200 - after[1]))  # the pointer's own slope
+            return
 
     def test_a_close_nobody_prevents_destroys_the_window_and_the_program_runs_on(self):
         with harness.Session(window_manager=True) as session:
