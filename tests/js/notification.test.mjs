@@ -1,14 +1,12 @@
-// The notification page script, run from the very file that is embedded, in a context whose
+// The notification page script, run from the bytes that are embedded, in a context whose
 // global stands for the page's window.
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
-import { readFileSync } from 'node:fs'
 import vm from 'node:vm'
 
-const source = readFileSync(
-  new URL('../../src/shell/notification/notification.js', import.meta.url),
-  'utf8'
-)
+import { shippedScript } from './support/page.mjs'
+
+const source = shippedScript('src/shell/notification/notification.js')
 const script = source.replace('__TEMPLATE_windows__', 'false')
 
 // A page with the script injected. `answers` maps a command key to what the native side

@@ -2,16 +2,21 @@
 // recording fakes of what the web view and the native side give a page.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import path from 'node:path';
 import vm from 'node:vm';
 
-const root = new URL('../../../', import.meta.url);
-
-export function readSource(relativePath) {
-  return fs.readFileSync(new URL(relativePath, root), 'utf8');
+// A script as it is embedded (joined, minified), by its path in the source tree. The build
+// writes those bytes under ORVANE_SCRIPTS_DIR, which ctest sets.
+export function shippedScript(relativePath) {
+  const folder = process.env.ORVANE_SCRIPTS_DIR;
+  if (!folder) {
+    throw new Error('ORVANE_SCRIPTS_DIR is not set: run the tests through ctest in a build folder');
+  }
+  return fs.readFileSync(path.join(folder, relativePath), 'utf8');
 }
 
-export const bridgeScript = (stem) => readSource(`src/shell/bridge/scripts/${stem}.js`);
-export const bundleScript = (stem) => readSource(`src/config/page_api/${stem}.js`);
+export const bridgeScript = (stem) => shippedScript(`src/shell/bridge/scripts/${stem}.js`);
+export const bundleScript = (stem) => shippedScript(`src/config/page_api/${stem}.js`);
 
 export const BUNDLES = ['core_api', 'notification_api', 'updater_api', 'window_state_api'];
 

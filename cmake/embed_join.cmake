@@ -1,0 +1,15 @@
+# Joins script parts into one script, each part on lines of its own and named in a comment.
+# Inputs: OUT (the joined file), PARTS (the part files in order, separated by "|").
+string(REPLACE "|" ";" parts "${PARTS}")
+set(text "")
+foreach(part IN LISTS parts)
+  file(READ "${part}" content)
+  get_filename_component(name "${part}" NAME)
+  string(APPEND text "// ${name}\n${content}")
+  if(NOT content MATCHES "\n$")
+    string(APPEND text "\n")
+  endif()
+endforeach()
+file(WRITE "${OUT}.tmp" "${text}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")
