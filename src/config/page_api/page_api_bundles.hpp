@@ -1,6 +1,7 @@
 #pragma once
 
-// The four global page API bundles, embedded from src/config/page_api/*.js at build time.
+// The four global page API bundles, embedded minified from src/config/page_api/*.js at build
+// time; the core bundle is joined from the files of src/config/page_api/core_api/ first.
 // Injected in this order after the bridge's own scripts, as they are (no placeholders).
 
 #include <string_view>

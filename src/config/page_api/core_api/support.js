@@ -1,0 +1,48 @@
+// Supporting code of every namespace.
+
+// What becomes window.__BRELO__: each file adds its namespace.
+const api = {};
+
+function internals() {
+  return window.__BRELO_INTERNALS__;
+}
+
+// A namespace: a frozen object without a prototype.
+function namespace(members) {
+  return Object.freeze(Object.assign(Object.create(null), members));
+}
+
+// A set of named constants. Frozen: the bundle reads the very objects that pages are given.
+function constants(members) {
+  return Object.freeze(members);
+}
+
+// Constants named by a list, each worth what `value` makes of its name (the name itself unless
+// told otherwise).
+function constantsNamed(names, value = (name) => name) {
+  return constants(Object.fromEntries(names.map((name) => [name, value(name)])));
+}
+
+// Adds methods the way a class body would (not enumerable).
+function defineMethods(target, methods) {
+  for (const name of Object.keys(methods)) {
+    Object.defineProperty(target.prototype, name, {
+      value: methods[name],
+      writable: true,
+      configurable: true,
+    });
+  }
+}
+
+// A named function for a method made from a table, so stack traces and toString show its name.
+function named(name, fn) {
+  return { [name]: fn }[name];
+}
+
+function labelOf(value) {
+  return typeof value === 'string' ? value : value && value.label;
+}
+
+function reportError(reason) {
+  console.error(reason);
+}
