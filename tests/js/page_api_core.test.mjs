@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import {
-  answers, apiPage, bundleScript, createPage, expectCalls, pageJson, Refusal, settle,
+  answers, apiPage, BUNDLES, bundleScript, createPage, expectCalls, pageJson, Refusal, settle,
 } from './support/page.mjs';
 
 const runRows = (rows, table) => expectCalls(rows, { table });
@@ -60,6 +60,44 @@ describe('the core bundle', () => {
     assert.equal(page.run('B.core.isBrelo()'), false);
     page.run('window.isBrelo = true');
     assert.equal(page.run('B.core.isBrelo()'), true);
+  });
+});
+
+describe('constant sets', () => {
+  it('every one the bundles export is frozen', () => {
+    const { page } = apiPage(undefined, BUNDLES);
+    const sets = pageJson(page, `[...Object.keys(B), 'notification', 'updater', 'windowState']
+      .flatMap((name) => Object.entries(B[name])
+        .filter(([, value]) => typeof value === 'object' && value !== null)
+        .map(([member, value]) => [name + '.' + member, Object.isFrozen(value)]))`);
+    assert.deepEqual(Object.fromEntries(sets), Object.fromEntries([
+      'event.BreloEvent', 'app.BundleType', 'path.BaseDirectory', 'menu.NativeIcon',
+      'window.Effect', 'window.EffectState', 'window.ProgressBarStatus',
+      'window.UserAttentionType', 'notification.ScheduleEvery', 'notification.Importance',
+      'notification.Visibility', 'windowState.StateFlags',
+    ].map((name) => [name, true])));
+  });
+
+  // A page's write, then a call: it sends what it sent before the write.
+  it('a page that writes to them changes nothing that is sent', () => expectCalls([
+    ['(B.path.BaseDirectory.Home = 4, B.path.homeDir())', 'plugin:path|resolve_directory',
+     '{"directory":21}'],
+    ['(B.path.BaseDirectory.Resource = 1, B.path.resolveResource("a"))',
+     'plugin:path|resolve_directory', '{"directory":11,"path":"a"}'],
+    ['(B.window.UserAttentionType.Critical = 2, W.requestUserAttention(1))',
+     'plugin:window|request_user_attention', '{"label":"main","value":{"type":"Critical"}}'],
+    ['(B.event.BreloEvent.WINDOW_RESIZED = "brelo://other", W.onResized(() => {}))',
+     'plugin:event|listen',
+     '{"event":"brelo://resize","target":{"kind":"Window","label":"main"},"handler":1}'],
+    ['(delete B.event.BreloEvent.DRAG_ENTER, W.onDragDropEvent(() => {}))', 'plugin:event|listen',
+     '{"event":"brelo://drag-enter","target":{"kind":"Window","label":"main"},"handler":1}'],
+  ], { prelude: 'globalThis.W = new B.window.Window("main", { skip: true });' }));
+
+  it('a strict-mode write throws', () => {
+    const { page } = apiPage();
+    assert.throws(() => page.run('"use strict"; B.path.BaseDirectory.Home = 4'),
+                  (e) => e.name === 'TypeError');
+    assert.equal(page.run('B.path.BaseDirectory.Home'), 21);
   });
 });
 

@@ -2,7 +2,9 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { answers, apiPage, expectCalls, pageJson, Refusal, settle } from './support/page.mjs';
+import {
+  answers, apiPage, bundleScript, expectCalls, pageJson, Refusal, settle,
+} from './support/page.mjs';
 
 const prelude = `
   globalThis.W = new B.window.Window('main', { skip: true });
@@ -24,7 +26,7 @@ const geometry = {
 const windowRows = (calls) => expectCalls(calls, { prelude, table: geometry });
 
 describe('Window commands', () => {
-  // Member and the command name it must send, written out: the rule is snake case.
+  // Member and the command name it must send.
   const queries = [
     ['scaleFactor', 'scale_factor'], ['innerPosition', 'inner_position'],
     ['outerPosition', 'outer_position'], ['innerSize', 'inner_size'], ['outerSize', 'outer_size'],
@@ -61,6 +63,13 @@ describe('Window commands', () => {
     ['setVisibleOnAllWorkspaces', 'set_visible_on_all_workspaces'],
     ['setTitleBarStyle', 'set_title_bar_style'], ['setTheme', 'set_theme'],
   ];
+
+  it('each key stands written out in the bundle, where a search for it finds it', () => {
+    const bundle = bundleScript('core_api');
+    for (const [member, command] of [...queries, ...actions, ...setters]) {
+      assert.ok(bundle.includes(`'plugin:window|${command}'`), member);
+    }
+  });
 
   it('queries and actions send the label', () => windowRows(
     [...queries, ...actions].map(([member, command]) =>

@@ -10,7 +10,8 @@ var __BRELO_PLUGIN_NOTIFICATION__ = (function () {
   }
   const { invoke, addPluginListener } = window.__BRELO__.core;
 
-  const ScheduleEvery = {
+  // Frozen, like every constant set of the page API.
+  const ScheduleEvery = Object.freeze({
     Year: 'year',
     Month: 'month',
     TwoWeeks: 'twoWeeks',
@@ -19,11 +20,11 @@ var __BRELO_PLUGIN_NOTIFICATION__ = (function () {
     Hour: 'hour',
     Minute: 'minute',
     Second: 'second',
-  };
+  });
 
-  const Importance = { None: 0, Min: 1, Low: 2, Default: 3, High: 4 };
+  const Importance = Object.freeze({ None: 0, Min: 1, Low: 2, Default: 3, High: 4 });
 
-  const Visibility = { Secret: -1, Private: 0, Public: 1 };
+  const Visibility = Object.freeze({ Secret: -1, Private: 0, Public: 1 });
 
   class Schedule {
     constructor(at, interval, every) {

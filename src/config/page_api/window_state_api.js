@@ -11,7 +11,8 @@ var __BRELO_PLUGIN_WINDOW_STATE__ = (function () {
   const { invoke } = window.__BRELO__.core;
   const { getCurrentWindow } = window.__BRELO__.window;
 
-  const StateFlags = {
+  // Frozen, like every constant set of the page API.
+  const StateFlags = Object.freeze({
     SIZE: 1,
     POSITION: 2,
     MAXIMIZED: 4,
@@ -19,7 +20,7 @@ var __BRELO_PLUGIN_WINDOW_STATE__ = (function () {
     DECORATIONS: 16,
     FULLSCREEN: 32,
     ALL: 63,
-  };
+  });
 
   async function filename() {
     return invoke('plugin:window-state|filename');
