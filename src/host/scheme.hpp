@@ -1,17 +1,32 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "base/result.hpp"
 #include "host/headers.hpp"
 
 namespace orvane::host {
+
+// The body of a scheme request, left with the engine until someone asks for it: the engine
+// can fail on some bodies a page sends, so a handler reads one only once the request has
+// passed every check that needs no body. Read at most once; `done` runs on the main thread,
+// now or later. A body that cannot be read gives an error.
+class SchemeBody {
+  public:
+    virtual ~SchemeBody() = default;
+    virtual void read(std::function<void(Result<std::string>)> done) = 0;
+};
+
+// A body already in memory, given whole to `read`.
+std::shared_ptr<SchemeBody> body_of(std::string bytes);
 
 struct SchemeRequest {
     std::string method;
     std::string uri;  // as the engine gives it: the path stays percent-encoded
     Headers headers;
-    std::string body;
+    std::shared_ptr<SchemeBody> body;  // null when the request has none
 };
 
 struct SchemeResponse {

@@ -79,9 +79,10 @@ bool HeadlessBackend::is_main_thread() const {
 }
 
 void HeadlessBackend::register_schemes(std::vector<std::string> schemes,
-                                       std::string message_handler) {
+                                       std::string message_handler, std::string message_world) {
     schemes_ = std::move(schemes);
     message_handler_ = std::move(message_handler);
+    message_world_ = std::move(message_world);
 }
 
 Result<WebviewWindow> HeadlessBackend::create_window(const WindowAttributes& attributes) {
