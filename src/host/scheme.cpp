@@ -7,7 +7,7 @@ namespace {
 class MemoryBody : public SchemeBody {
   public:
     explicit MemoryBody(std::string bytes) : bytes_(std::move(bytes)) {}
-    void read(std::function<void(Result<std::string>)> done) override { done(std::move(bytes_)); }
+    Result<std::string> read() override { return std::move(bytes_); }
 
   private:
     std::string bytes_;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,15 +10,15 @@ namespace orvane::host {
 
 // The body of a scheme request, left with the engine until someone asks for it: the engine
 // can fail on some bodies a page sends, so a handler reads one only once the request has
-// passed every check that needs no body. Read at most once; `done` runs on the main thread,
-// now or later. A body that cannot be read gives an error.
+// passed every check that needs no body. Read at most once, on the main thread; a body that
+// cannot be read gives an error.
 class SchemeBody {
   public:
     virtual ~SchemeBody() = default;
-    virtual void read(std::function<void(Result<std::string>)> done) = 0;
+    virtual Result<std::string> read() = 0;
 };
 
-// A body already in memory, given whole to `read`.
+// A body already in memory.
 std::shared_ptr<SchemeBody> body_of(std::string bytes);
 
 struct SchemeRequest {

@@ -317,21 +317,19 @@ int main(int argc, char** argv) {
                      {"uri", request.uri},
                      {"headers", headers}};
         // The probe's own pages send no Blob bodies, so it reads every body it is given.
-        auto body = request.body ? request.body : body_of("");
-        body->read([&a, responder, line](Result<std::string> bytes) mutable {
-            line["body"] = bytes ? *bytes : "<unreadable: " + bytes.error().message + ">";
-            print(line);
-            // Answered from a worker: the responder finishes on the main thread.
-            a.runtime().spawn([responder, line] {
-                SchemeResponse response;
-                response.status = 200;
-                response.headers = {{"Content-Type", "application/json"},
-                                    {"Access-Control-Allow-Origin", "*"},
-                                    {"Access-Control-Expose-Headers", "Brelo-Response"},
-                                    {"Brelo-Response", "ok"}};
-                response.body = line.dump();
-                responder->respond(std::move(response));
-            });
+        auto bytes = request.body ? request.body->read() : Result<std::string>(std::string());
+        line["body"] = bytes ? *bytes : "<unreadable: " + bytes.error().message + ">";
+        print(line);
+        // Answered from a worker: the responder finishes on the main thread.
+        a.runtime().spawn([responder, line] {
+            SchemeResponse response;
+            response.status = 200;
+            response.headers = {{"Content-Type", "application/json"},
+                                {"Access-Control-Allow-Origin", "*"},
+                                {"Access-Control-Expose-Headers", "Brelo-Response"},
+                                {"Brelo-Response", "ok"}};
+            response.body = line.dump();
+            responder->respond(std::move(response));
         });
     });
     app->set_scheme_handler("brelo", [](App&, Webview&, SchemeRequest request,

@@ -3,7 +3,6 @@
 #include <libsoup/soup.h>
 
 #include <atomic>
-#include <functional>
 
 #include "host/gtk/gobject_ref.hpp"
 
@@ -20,56 +19,30 @@ void release_on_main(GRef<WebKitURISchemeRequest>& request,
     queue->post([raw] { g_object_unref(raw); });
 }
 
-constexpr gsize kBodyChunk = 65536;
-
-// One asynchronous read of a request body, chunk by chunk on the main loop.
-struct BodyRead {
-    GRef<WebKitURISchemeRequest> request;
-    GRef<GInputStream> stream;
-    std::string bytes;
-    std::function<void(Result<std::string>)> done;
-
-    static void next(BodyRead* read) {
-        g_input_stream_read_bytes_async(read->stream.get(), kBodyChunk, G_PRIORITY_DEFAULT, nullptr,
-                                        on_chunk, read);
-    }
-
-    static void on_chunk(GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
-        GErrorSlot error;
-        GBytesPtr chunk(
-            g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, error.out()));
-        if (!chunk) return read->done(Error{"the request body cannot be read"});
-        gsize size = 0;
-        const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk.get(), &size));
-        if (size == 0) return read->done(std::move(read->bytes));
-        read->bytes.append(bytes, size);
-        next(read.release());
-    }
-};
-
 // The body stays with the engine until it is read: asking the engine for a body that refers to
 // a page's Blob ends the process inside the engine, so only a handler that has checked the
-// request asks.
+// request asks. The engine holds the body in memory: reading it waits on no network.
 class GtkSchemeBody : public SchemeBody {
   public:
     GtkSchemeBody(WebKitURISchemeRequest* request, std::shared_ptr<MainQueue> queue)
         : request_(retain(request)), queue_(std::move(queue)) {}
     ~GtkSchemeBody() override { release_on_main(request_, queue_); }
 
-    void read(std::function<void(Result<std::string>)> done) override {
-        if (!request_) return done(Error{"the request body cannot be read"});
-        auto* raw = request_.release();
-        bool sent = queue_->run_or_post([raw, done = std::move(done)]() mutable {
-            auto read = std::make_unique<BodyRead>();
-            read->request = adopt(raw);
-            // The stream is the request's own (transfer full).
-            read->stream = adopt(webkit_uri_scheme_request_get_http_body(raw));
-            read->done = std::move(done);
-            if (!read->stream) return read->done(std::string());
-            BodyRead::next(read.release());
-        });
-        (void)sent;  // not sent: the loop has ended and the request goes with the page
+    Result<std::string> read() override {
+        if (!request_ || !queue_->is_main_thread()) return Error{"the request body cannot be read"};
+        // The stream is the request's own (transfer full).
+        auto stream = adopt(webkit_uri_scheme_request_get_http_body(request_.get()));
+        request_.reset();
+        std::string body;
+        if (!stream) return body;
+        char chunk[16384];
+        for (;;) {
+            GErrorSlot error;
+            gssize n = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, error.out());
+            if (n < 0) return Error{"the request body cannot be read"};
+            if (n == 0) return body;
+            body.append(chunk, static_cast<size_t>(n));
+        }
     }
 
   private:

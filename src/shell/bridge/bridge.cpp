@@ -63,19 +63,13 @@ void Bridge::handle_scheme_request(host::App& app, host::Webview& webview,
     // the engine cannot give the handler some bodies a page sends (see body_guard.js).
     if (!body_key_matches(request.headers))
         return responder->respond(ipc_response(500, "text/plain", kBodyNotMarked));
-    auto body = request.body ? request.body : host::body_of("");
-    body->read([this, weak = app.weak_from_this(), label = webview.label(),
-                window = webview.window_label(), head = std::move(*head),
-                scopes = std::move(*scopes), reply, responder](Result<std::string> bytes) mutable {
-        auto live = weak.lock();
-        if (!live) return;
-        if (!bytes)
-            return responder->respond(ipc_response(500, "text/plain", bytes.error().message));
-        auto read = read_ipc_body(head, std::move(*bytes));
-        if (!read) return responder->respond(ipc_response(500, "text/plain", read.error().message));
-        head.call.body = std::move(*read);
-        dispatch(*live, label, window, std::move(head.call), std::move(scopes), reply);
-    });
+    auto bytes = request.body ? request.body->read() : Result<std::string>(std::string());
+    if (!bytes) return responder->respond(ipc_response(500, "text/plain", bytes.error().message));
+    auto body = read_ipc_body(*head, std::move(*bytes));
+    if (!body) return responder->respond(ipc_response(500, "text/plain", body.error().message));
+    head->call.body = std::move(*body);
+    dispatch(app, webview.label(), webview.window_label(), std::move(head->call),
+             std::move(*scopes), std::move(reply));
 }
 
 void Bridge::handle_message(host::App& app, host::Webview& webview, std::string message) {

@@ -25,10 +25,10 @@ std::string refusal(const std::string& key) {
 class CountingBody : public host::SchemeBody {
   public:
     explicit CountingBody(std::optional<std::string> bytes) : bytes_(std::move(bytes)) {}
-    void read(std::function<void(Result<std::string>)> done) override {
+    Result<std::string> read() override {
         ++reads;
-        if (bytes_) return done(*bytes_);
-        done(Error{"the request body cannot be read"});
+        if (bytes_) return *bytes_;
+        return Error{"the request body cannot be read"};
     }
     int reads = 0;
 
