@@ -1,14 +1,16 @@
 #!/usr/bin/python3
 """Memory under a flood of wrong-key requests: one page of the hosted site sends N requests to
 the ipc scheme with a wrong invoke key (none is ever answered), then goes away. Prints the
-resident memory of the program (and of the engine's web process) before the flood, once every
-request has reached the bridge, and once the page has gone.
+resident memory of the program (and of the engine's web process) before the flood, at its peak
+while the requests arrive, once the program has settled after the last one, and once the page
+has gone.
 
     ORVANE_BINARY_DIR=build/release bench/wrong_key_flood.py [requests]
 """
 import os
 import sys
 import threading
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import harness  # noqa: E402
@@ -83,19 +85,33 @@ def main():
         web = web_process(pid)
         measure = lambda: (rss_kib(pid), rss_kib(web) if web else 0)
         before = measure()
+        peak = list(before)
         go.set()
-        lines = lambda: shell.stderr.count("did not match")
-        harness.wait_until(lambda: lines() >= requests, timeout=300, interval=0.5,
-                           what="every request at the bridge")
-        flooded = measure()
+
+        def arrived():
+            now = measure()
+            for i in (0, 1):
+                peak[i] = max(peak[i], now[i])
+            return shell.stderr.count("did not match") >= requests
+        harness.wait_until(arrived, timeout=300, interval=0.2, what="every request at the bridge")
+        # The engine's messages about the requests drain after the last one arrived.
+        settled, steady = measure(), 0
+        deadline = time.monotonic() + 30
+        while steady < 10 and time.monotonic() < deadline:
+            time.sleep(0.2)
+            now = measure()
+            steady = steady + 1 if now[0] >= settled[0] else 0
+            settled = now
+        flooded = settled
         leave.set()  # the page goes: the window loads another page of the site
         harness.wait_until(lambda: any(r.get("away") for r in shell_session.reports(server)), timeout=60)
         gone = measure()
         print("wrong-key requests: %d" % requests)
-        for name, index in (("program", 0), ("web process", 1)):
-            print("%-12s before %7.1f MiB  flooded %7.1f MiB (+%.1f)  page gone %7.1f MiB" % (
-                name, before[index] / 1024, flooded[index] / 1024,
-                (flooded[index] - before[index]) / 1024, gone[index] / 1024))
+        mib = lambda kib: kib / 1024
+        for name, i in (("program", 0), ("web process", 1)):
+            print("%-12s before %6.1f MiB  peak %6.1f (+%.1f)  settled %6.1f (+%.1f)  page gone %6.1f"
+                  % (name, mib(before[i]), mib(peak[i]), mib(peak[i] - before[i]), mib(flooded[i]),
+                     mib(flooded[i] - before[i]), mib(gone[i])))
 
 
 if __name__ == "__main__":

@@ -35,11 +35,15 @@ struct SchemeResponse {
 };
 
 // Answers one scheme request. May be called once, from any thread. Dropping it unanswered
-// leaves the request pending; the engine gives up on it with its page.
+// leaves the request pending, and the engine holding it, until the engine gives up on it with
+// its page.
 class SchemeResponder {
   public:
     virtual ~SchemeResponder() = default;
     virtual void respond(SchemeResponse response) = 0;
+    // Ends the request without an answer: the page sees a failed load, and the engine lets go
+    // of the request. Instead of `respond`, once.
+    virtual void give_up() = 0;
 };
 
 }  // namespace orvane::host

@@ -89,6 +89,19 @@ class GtkSchemeResponder : public SchemeResponder {
         (void)sent;  // not sent: the loop has ended and the request goes with the page
     }
 
+    void give_up() override {
+        if (answered_.exchange(true)) return;
+        auto* raw = request_.release();
+        bool sent = queue_->run_or_post([raw] {
+            auto request = adopt(raw);
+            GError* error =
+                g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "the request was dropped");
+            webkit_uri_scheme_request_finish_error(request.get(), error);
+            g_error_free(error);
+        });
+        (void)sent;
+    }
+
   private:
     GRef<WebKitURISchemeRequest> request_;
     std::shared_ptr<MainQueue> queue_;

@@ -9,7 +9,11 @@ class SlotResponder : public SchemeResponder {
         : slot_(std::move(slot)) {}
     void respond(SchemeResponse response) override {
         std::lock_guard lock(slot_->mutex);
-        if (!slot_->response) slot_->response = std::move(response);
+        if (!slot_->response && !slot_->given_up) slot_->response = std::move(response);
+    }
+    void give_up() override {
+        std::lock_guard lock(slot_->mutex);
+        if (!slot_->response) slot_->given_up = true;
     }
 
   private:

@@ -177,6 +177,7 @@ class HeadlessBackend : public Backend {
     struct ResponseSlot {
         mutable std::mutex mutex;
         std::optional<SchemeResponse> response;
+        bool given_up = false;  // ended without an answer
         std::optional<SchemeResponse> get() const;
     };
     std::shared_ptr<ResponseSlot> scheme_request(const std::string& webview_label,

@@ -151,16 +151,19 @@ void Bridge::dispatch(host::App& app, const std::string& webview_label,
 
 void Bridge::hold(const std::string& webview_label,
                   std::shared_ptr<host::SchemeResponder> request) {
-    std::shared_ptr<host::SchemeResponder> released;
-    std::lock_guard lock(held_mutex_);
-    auto& held = held_[webview_label];
-    // A page that floods the bridge with wrong keys keeps only its latest requests; the engine
-    // still gives up on every one of them with the page.
-    if (held.size() >= kHeldRequestsPerPage) {
-        released = std::move(held.front());
-        held.pop_front();
+    std::shared_ptr<host::SchemeResponder> oldest;
+    {
+        std::lock_guard lock(held_mutex_);
+        auto& held = held_[webview_label];
+        // A page that floods the bridge with wrong keys has only its latest requests held: the
+        // engine keeps every pending request of a page until the page goes.
+        if (held.size() >= kHeldRequestsPerPage) {
+            oldest = std::move(held.front());
+            held.pop_front();
+        }
+        held.push_back(std::move(request));
     }
-    held.push_back(std::move(request));
+    if (oldest) oldest->give_up();
 }
 
 void Bridge::forget_page(const std::string& webview_label) {

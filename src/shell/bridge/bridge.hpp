@@ -18,7 +18,8 @@ namespace orvane::shell {
 
 inline constexpr std::string_view kChannelFetchCommand = "plugin:__BRELO_CHANNEL__|fetch";
 
-// Wrong-key requests of one page held unanswered at most; past that the oldest is let go.
+// Wrong-key requests of one page held unanswered at most; past that the oldest is given up, so
+// that the engine lets go of it too.
 inline constexpr size_t kHeldRequestsPerPage = 64;
 
 // The access decision: the scope ids of the grants that matched, or nothing for no access.

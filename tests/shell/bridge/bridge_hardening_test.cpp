@@ -36,11 +36,13 @@ class CountingBody : public host::SchemeBody {
     std::optional<std::string> bytes_;
 };
 
-// Keeps the answer, if any, and says when it is released.
+// Keeps the answer, if any, or that it was given up.
 class KeptResponder : public host::SchemeResponder {
   public:
     void respond(host::SchemeResponse response) override { answer = std::move(response); }
+    void give_up() override { given_up = true; }
     std::optional<host::SchemeResponse> answer;
+    bool given_up = false;
 };
 
 class Hardening : public ::testing::Test {
@@ -254,32 +256,34 @@ TEST_F(Hardening, ABodyIsAskedForOnlyOnceEveryOtherCheckHasPassed) {
 
 TEST_F(Hardening, AWrongKeyFloodKeepsABoundedNumberAndReleasesAllWithThePage) {
     auto* webview = f.h.backend->webview("main");
-    std::vector<std::weak_ptr<KeptResponder>> sent;
+    std::vector<std::shared_ptr<KeptResponder>> sent;
     ::testing::internal::CaptureStderr();
     for (int i = 0; i < 10000; ++i) {
-        auto responder = std::make_shared<KeptResponder>();
-        sent.push_back(responder);
+        sent.push_back(std::make_shared<KeptResponder>());
         f.bridge->handle_scheme_request(
             *f.h.app, *webview,
-            f.ipc_post("plugin%3Aecho%7Csay", "{}", {{"Brelo-Invoke-Key", "forged"}}), responder);
+            f.ipc_post("plugin%3Aecho%7Csay", "{}", {{"Brelo-Invoke-Key", "forged"}}), sent.back());
     }
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 10000);
-    auto alive = [&] {
-        return std::count_if(sent.begin(), sent.end(), [](const auto& w) { return !w.expired(); });
+    auto held = [&] {
+        return std::count_if(sent.begin(), sent.end(),
+                             [](const auto& r) { return r.use_count() > 1; });
     };
     EXPECT_EQ(f.bridge->held_requests("main"), kHeldRequestsPerPage);
-    EXPECT_EQ(alive(), static_cast<long>(kHeldRequestsPerPage));
-    // The ones kept are the latest, and none of them was ever answered.
-    for (size_t i = sent.size() - kHeldRequestsPerPage; i < sent.size(); ++i) {
-        auto kept = sent[i].lock();
-        ASSERT_TRUE(kept);
-        EXPECT_FALSE(kept->answer);
+    EXPECT_EQ(held(), static_cast<long>(kHeldRequestsPerPage));
+    // The latest are held, unanswered; every older one was given up, so the engine lets go of
+    // it too, and none was answered.
+    const size_t first_held = sent.size() - kHeldRequestsPerPage;
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_FALSE(sent[i]->answer);
+        EXPECT_EQ(sent[i]->given_up, i < first_held) << i;
+        EXPECT_EQ(sent[i].use_count() > 1, i >= first_held) << i;
     }
 
     f.h.backend->navigate("main", "https://site.test/next");
     EXPECT_EQ(f.bridge->held_requests("main"), 0u);
-    EXPECT_EQ(alive(), 0);
+    EXPECT_EQ(held(), 0);
     EXPECT_EQ(ran, 0);
 }
 
