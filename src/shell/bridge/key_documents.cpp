@@ -28,13 +28,15 @@ std::optional<std::string> engine_path(std::string_view path) {
     return std::string(path);
 }
 
-void add(KeyDocuments& documents, std::string pattern, std::string origin) {
-    auto& patterns = documents.url_patterns;
-    if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end())
-        patterns.push_back(std::move(pattern));
-    auto& origins = documents.origins;
-    if (std::find(origins.begin(), origins.end(), origin) == origins.end())
-        origins.push_back(std::move(origin));
+template <class T>
+void add_once(std::vector<T>& list, T value) {
+    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(std::move(value));
+}
+
+void add(KeyDocuments& documents, const std::string& scheme, const std::string& host,
+         const std::string& path, std::string origin) {
+    add_once(documents.url_patterns, scheme + "://" + host + path);
+    add_once(documents.places, KeyDocuments::Place{std::move(origin), path});
 }
 
 void add_remote(KeyDocuments& documents, const UrlPattern& pattern) {
@@ -53,7 +55,7 @@ void add_remote(KeyDocuments& documents, const UrlPattern& pattern) {
     // The origin as the page itself writes it, a scheme's default port left out.
     auto url = parse_url(scheme + "://" + host + (port.empty() ? "" : ":" + port) + "/");
     if (!url) return;
-    add(documents, scheme + "://" + host + *path, url->origin());
+    add(documents, scheme, host, *path, url->origin());
 }
 
 }  // namespace
@@ -61,7 +63,7 @@ void add_remote(KeyDocuments& documents, const UrlPattern& pattern) {
 KeyDocuments key_documents(const Url& content_address, const config::GrantTable& allowed) {
     KeyDocuments documents;
     if (content_address.scheme == "http" || content_address.scheme == "https") {
-        add(documents, content_address.scheme + "://" + content_address.host + "/*",
+        add(documents, content_address.scheme, content_address.host, "/*",
             content_address.origin());
     }
     for (const auto& [key, grants] : allowed) {

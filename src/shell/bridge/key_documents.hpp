@@ -15,8 +15,14 @@ struct KeyDocuments {
     // Engine match patterns ("scheme://host/path") for the script. They cannot name a port, so
     // they reach every port of a host; a pattern the engine cannot say exactly is left out.
     std::vector<std::string> url_patterns;
-    // The exact origins ("https://host[:port]"), which the script checks before it takes the key.
-    std::vector<std::string> origins;
+    // The exact origins ("https://host[:port]"), each with the path it is for ("/*" any, "/app/*"
+    // a prefix, "/page" that one), which the script checks before it takes the key.
+    struct Place {
+        std::string origin;
+        std::string path;
+        bool operator==(const Place&) const = default;
+    };
+    std::vector<Place> places;
 };
 
 // A remote pattern counts only when its scheme (http or https), host and port are fixed texts,

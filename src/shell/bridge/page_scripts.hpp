@@ -37,8 +37,8 @@ extern const std::string_view message_shim_js;
 extern const std::string_view message_relay_js;
 
 // Chooses between the request script with the invoke key and the one with the stand-in key by
-// the document's origin. Each once, in this order:
-//   "__TEMPLATE_key_origins__"          -> JSON.parse rendering of the origins (an array);
+// the document's origin and path. Each once, in this order:
+//   "__TEMPLATE_key_places__"           -> JSON.parse rendering of the [origin, path] pairs;
 //   "__RAW_request_script__"            -> the rendered request script, verbatim;
 //   "__RAW_stand_in_request_script__"   -> the request script rendered with the stand-in key.
 extern const std::string_view key_gate_js;

@@ -38,8 +38,10 @@ std::string body_guard(const std::string& body_key) {
 
 std::string key_gate(const BridgePageValues& bridge) {
     std::string script(embedded::key_gate_js);
-    replace_placeholder(script, "__TEMPLATE_key_origins__",
-                        json_parse_expression(bridge.key_documents.origins));
+    nlohmann::json places = nlohmann::json::array();
+    for (const auto& place : bridge.key_documents.places)
+        places.push_back({place.origin, place.path});
+    replace_placeholder(script, "__TEMPLATE_key_places__", json_parse_expression(places));
     replace_placeholder(script, "__RAW_request_script__", bridge.request_script);
     replace_placeholder(script, "__RAW_stand_in_request_script__", bridge.stand_in_request_script);
     return script;

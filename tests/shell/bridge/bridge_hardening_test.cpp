@@ -244,7 +244,9 @@ TEST_F(Hardening, ABodyIsAskedForOnlyOnceEveryOtherCheckHasPassed) {
         }
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, c.status);
-        if (!c.answer.empty()) EXPECT_EQ(answer->body, c.answer);
+        if (!c.answer.empty()) {
+            EXPECT_EQ(answer->body, c.answer);
+        }
         EXPECT_EQ(ran, c.answer == "\"said\"" ? 1 : 0);
     }
     for (const char* method : {"GET", "OPTIONS", "PUT"}) {

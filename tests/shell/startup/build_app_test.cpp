@@ -96,7 +96,8 @@ TEST(BuildApp, TheReadyEventOpensMainOnTheHostedSiteWithThePageScriptsInOrder) {
     const std::vector<std::string> site{"https://orvane.app/*"};
     EXPECT_NE(scripts[4].text.find("/* request script */"), std::string::npos);
     EXPECT_NE(scripts[4].text.find("/* stand-in request script */"), std::string::npos);
-    EXPECT_NE(scripts[4].text.find("JSON.parse('[\"https://orvane.app\"]')"), std::string::npos);
+    EXPECT_NE(scripts[4].text.find("JSON.parse('[[\"https://orvane.app\",\"/*\"]]')"),
+              std::string::npos);
     EXPECT_EQ(scripts[4].allow, site);
     EXPECT_TRUE(scripts[4].block.empty());
     EXPECT_EQ(scripts[5].text, "/* stand-in request script */");
@@ -110,9 +111,11 @@ TEST(BuildApp, TheReadyEventOpensMainOnTheHostedSiteWithThePageScriptsInOrder) {
               std::string::npos);  // the notification script
     for (size_t i = 1; i < scripts.size(); ++i) {
         EXPECT_TRUE(scripts[i].main_frame_only);
-        if (i != 2) EXPECT_TRUE(scripts[i].world.empty());
+        if (i != 2) {
+            EXPECT_TRUE(scripts[i].world.empty());
+        }
     }
-    for (const char* placeholder : {"__TEMPLATE_body_key__", "__TEMPLATE_key_origins__",
+    for (const char* placeholder : {"__TEMPLATE_body_key__", "__TEMPLATE_key_places__",
                                     "__RAW_request_script__", "__RAW_stand_in_request_script__"}) {
         EXPECT_EQ(scripts[0].text.find(placeholder), std::string::npos) << placeholder;
         EXPECT_EQ(scripts[4].text.find(placeholder), std::string::npos) << placeholder;
