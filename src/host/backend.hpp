@@ -56,9 +56,11 @@ class Backend {
     virtual bool post(std::function<void()> work) = 0;
     virtual bool is_main_thread() const = 0;
 
-    // Registers the URL schemes and the script message handler every web view gets.
-    virtual void register_schemes(std::vector<std::string> schemes,
-                                  std::string message_handler) = 0;
+    // Registers the URL schemes and the script message handler every web view gets. The
+    // handler lives in the script world `message_world` (the page's own when empty): only
+    // scripts of that world can post to it.
+    virtual void register_schemes(std::vector<std::string> schemes, std::string message_handler,
+                                  std::string message_world = {}) = 0;
     virtual Result<WebviewWindow> create_window(const WindowAttributes& attributes) = 0;
 
     virtual std::vector<Monitor> available_monitors() = 0;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,13 @@ class Webview;
 struct PageScript {
     std::string text;
     bool main_frame_only = true;
+    // Engine match patterns ("scheme://host/path", "*" a wildcard in host and path): the script
+    // runs only in documents whose address matches one of `allow` (any address when absent;
+    // none when empty) and none of `block`.
+    std::optional<std::vector<std::string>> allow{};
+    std::vector<std::string> block{};
+    // The script world it runs in; empty for the page's own.
+    std::string world{};
 };
 
 enum class PageLoadEvent { Started, Finished };

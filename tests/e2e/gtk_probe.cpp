@@ -311,8 +311,14 @@ int main(int argc, char** argv) {
         json headers = json::object();
         for (const auto& [name, value] : request.headers.entries())
             headers[name] = value;
-        json line = {{"event", "scheme"},  {"scheme", "ipc"},    {"method", request.method},
-                     {"uri", request.uri}, {"headers", headers}, {"body", request.body}};
+        json line = {{"event", "scheme"},
+                     {"scheme", "ipc"},
+                     {"method", request.method},
+                     {"uri", request.uri},
+                     {"headers", headers}};
+        // The probe's own pages send no Blob bodies, so it reads every body it is given.
+        auto bytes = request.body ? request.body->read() : Result<std::string>(std::string());
+        line["body"] = bytes ? *bytes : "<unreadable: " + bytes.error().message + ">";
         print(line);
         // Answered from a worker: the responder finishes on the main thread.
         a.runtime().spawn([responder, line] {

@@ -62,7 +62,7 @@ class Bridge(unittest.TestCase):
         shell = shell_session.start_shell(self.session, server)
         report = shell_session.wait_report(server, lambda r: r.get("forged"), program=shell)
         self.assertEqual(report, {"forged": True, "settled": False})
-        harness.wait_until(lambda: '"forged-key-0123456789"' in shell.stderr, what="the mismatch line")
+        harness.wait_until(lambda: "received a value of 21 bytes" in shell.stderr, what="the mismatch line")
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Layout: lines "name: value" until an empty line, then the body. The first line is the path.
     std::string input(reinterpret_cast<const char*>(data), size);
-    orvane::host::SchemeRequest request{"POST", "", {}, ""};
+    orvane::host::SchemeRequest request{"POST", "", {}, nullptr};
     size_t pos = 0;
     bool first = true;
     while (pos < input.size()) {
@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (colon == std::string::npos) continue;
         request.headers.add(line.substr(0, colon), line.substr(colon + 1));
     }
-    if (pos < input.size()) request.body = input.substr(pos);
+    std::string body = pos < input.size() ? input.substr(pos) : std::string();
     (void)orvane::shell::answer_without_call(request);
-    (void)orvane::shell::read_ipc_request(request);
+    if (auto head = orvane::shell::read_ipc_request_head(request))
+        (void)orvane::shell::read_ipc_body(*head, std::move(body));
     return 0;
 }

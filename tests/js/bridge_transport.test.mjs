@@ -37,10 +37,13 @@ describe('script templates', () => {
     });
   }
 
-  it('the message shim is the exact script text', () => {
-    assert.equal(bridgeScript('message_shim'),
-                 "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: " +
-                 'function(s) { window.webkit.messageHandlers.ipc.postMessage(s) } }) });');
+  it('the message shim hands messages to the bridge world as events, never to the handler', () => {
+    const shim = bridgeScript('message_shim');
+    assert.ok(!shim.includes('messageHandlers'));
+    const page = createPage();
+    page.run(shim);
+    page.run("window.ipc.postMessage('one'); window.ipc.postMessage(2);");
+    assert.deepEqual(page.posted, ['one', '2']);
   });
 
   it('the rendered request script holds the key once as JSON.parse and no placeholder', () => {

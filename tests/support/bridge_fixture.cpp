@@ -8,6 +8,8 @@ namespace orvane::testing {
 BridgeFixture::BridgeFixture() {
     shell::BridgeSettings settings;
     settings.invoke_key = kTestInvokeKey;
+    settings.stand_in_key = kTestStandInKey;
+    settings.body_key = kTestBodyKey;
     settings.content_address = *parse_url("https://site.test/");
     settings.access = [this](
                           std::string_view key, bool local, const Url&, std::string_view window,
@@ -33,10 +35,11 @@ host::SchemeRequest BridgeFixture::ipc_post(const std::string& command, const st
                                            {"Brelo-Invoke-Key", kTestInvokeKey},
                                            {"Origin", "https://site.test"},
                                            {"Brelo-Callback", "11"},
-                                           {"Brelo-Error", "12"}};
+                                           {"Brelo-Error", "12"},
+                                           {"Brelo-Body-Key", kTestBodyKey}};
     for (auto& [name, value] : headers)
         all[name] = value;
-    host::SchemeRequest request{"POST", "ipc://localhost/" + command, {}, body};
+    host::SchemeRequest request{"POST", "ipc://localhost/" + command, {}, host::body_of(body)};
     for (auto& [name, value] : all) {
         if (value != "<absent>") request.headers.add(name, value);
     }

@@ -14,6 +14,8 @@
 namespace orvane::testing {
 
 inline constexpr const char kTestInvokeKey[] = "0123456789abcdefghij";
+inline constexpr const char kTestStandInKey[] = "standin0123456789abc";
+inline constexpr const char kTestBodyKey[] = "bodykey0123456789abc";
 
 // A service whose commands are functions of the call, for bridge tests.
 class ScriptedService : public host::Service {
@@ -39,7 +41,8 @@ class ScriptedService : public host::Service {
 struct BridgeFixture {
     BridgeFixture();
 
-    // A transport A request as the page's fetch sends it; `headers` replace the defaults.
+    // A transport A request as the page's fetch sends it, body key included; `headers` replace
+    // the defaults, and "<absent>" leaves a header out.
     host::SchemeRequest ipc_post(const std::string& command, const std::string& body,
                                  std::map<std::string, std::string> headers = {}) const;
     std::optional<host::SchemeResponse> send(host::SchemeRequest request);

@@ -65,9 +65,11 @@ bool GtkBackend::post(std::function<void()> work) {
     return queue_->post(std::move(work));
 }
 
-void GtkBackend::register_schemes(std::vector<std::string> schemes, std::string message_handler) {
+void GtkBackend::register_schemes(std::vector<std::string> schemes, std::string message_handler,
+                                  std::string message_world) {
     schemes_ = std::move(schemes);
     message_handler_ = std::move(message_handler);
+    message_world_ = std::move(message_world);
 }
 
 Result<WebviewWindow> GtkBackend::create_window(const WindowAttributes& attributes) {

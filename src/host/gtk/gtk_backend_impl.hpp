@@ -29,7 +29,8 @@ class GtkBackend : public Backend {
     void quit(int status) override;
     bool post(std::function<void()> work) override;
     bool is_main_thread() const override { return queue_->is_main_thread(); }
-    void register_schemes(std::vector<std::string> schemes, std::string message_handler) override;
+    void register_schemes(std::vector<std::string> schemes, std::string message_handler,
+                          std::string message_world) override;
     Result<WebviewWindow> create_window(const WindowAttributes& attributes) override;
     std::vector<Monitor> available_monitors() override;
     std::optional<Monitor> primary_monitor() override;
@@ -48,6 +49,7 @@ class GtkBackend : public Backend {
     WebContext& web_context() { return *web_context_; }
     const std::shared_ptr<MainQueue>& queue() const { return queue_; }
     const std::string& message_handler() const { return message_handler_; }
+    const std::string& message_world() const { return message_world_; }
     // The window that has the keyboard focus, or the one most recently focused.
     GtkHostWindow* active_window() const;
     std::vector<GtkHostWindow*> windows() const { return windows_; }
@@ -73,6 +75,7 @@ class GtkBackend : public Backend {
 
     std::vector<std::string> schemes_;
     std::string message_handler_;
+    std::string message_world_;
     std::unique_ptr<WebContext> web_context_;
     std::unique_ptr<MenuModel> menu_;
     std::optional<MenuBar> pending_menu_;

@@ -4,30 +4,62 @@
 #include "host/gtk/scheme_request.hpp"
 
 #include <utility>
+#include <vector>
 
 namespace orvane::host::gtk {
 
 namespace {
+
 constexpr const char* kHostWebviewKey = "orvane-host-webview";
+
+// A null-terminated array of the patterns, pointing into `patterns`.
+std::vector<const gchar*> pattern_array(const std::vector<std::string>& patterns) {
+    std::vector<const gchar*> array;
+    for (const auto& pattern : patterns)
+        array.push_back(pattern.c_str());
+    array.push_back(nullptr);
+    return array;
 }
+
+void add_user_script(WebKitUserContentManager* content, const PageScript& script) {
+    // The engine reads an empty allow list as "every document": a script for no document is
+    // left out instead.
+    if (script.allow && script.allow->empty()) return;
+    auto allow = script.allow ? pattern_array(*script.allow) : std::vector<const gchar*>{};
+    auto block = pattern_array(script.block);
+    auto frames = script.main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                                         : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
+    const gchar* const* allow_list = script.allow ? allow.data() : nullptr;
+    const gchar* const* block_list = script.block.empty() ? nullptr : block.data();
+    WebKitUserScript* user_script =
+        script.world.empty()
+            ? webkit_user_script_new(script.text.c_str(), frames,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list,
+                                     block_list)
+            : webkit_user_script_new_for_world(script.text.c_str(), frames,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                               script.world.c_str(), allow_list, block_list);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+}
+
+}  // namespace
 
 GtkHostWebview::GtkHostWebview(GtkBackend& backend, const WindowAttributes& attributes)
     : backend_(backend),
       label_(attributes.label),
       message_handler_(backend.message_handler()),
       content_(adopt(webkit_user_content_manager_new())) {
-    for (const auto& script : attributes.scripts) {
-        WebKitUserScript* user_script =
-            webkit_user_script_new(script.text.c_str(),
-                                   script.main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
-                                                          : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content_.get(), user_script);
-        webkit_user_script_unref(user_script);
-    }
+    for (const auto& script : attributes.scripts)
+        add_user_script(content_.get(), script);
     if (!message_handler_.empty()) {
-        webkit_user_content_manager_register_script_message_handler(content_.get(),
-                                                                    message_handler_.c_str());
+        const std::string& world = backend.message_world();
+        if (world.empty())
+            webkit_user_content_manager_register_script_message_handler(content_.get(),
+                                                                        message_handler_.c_str());
+        else
+            webkit_user_content_manager_register_script_message_handler_in_world(
+                content_.get(), message_handler_.c_str(), world.c_str());
         std::string signal = "script-message-received::" + message_handler_;
         g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(on_script_message_received),
                          this);
@@ -94,8 +126,8 @@ Result<PhysicalSize> GtkHostWebview::size() {
 
 void GtkHostWebview::scheme_request(const std::string& scheme, WebKitURISchemeRequest* request) {
     auto responder = make_scheme_responder(request, backend_.queue());
-    backend_.events()->on_scheme_request(*this, scheme, read_scheme_request(request),
-                                         std::move(responder));
+    backend_.events()->on_scheme_request(
+        *this, scheme, read_scheme_request(request, backend_.queue()), std::move(responder));
 }
 
 gboolean GtkHostWebview::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -10,19 +10,45 @@ namespace orvane::host::gtk {
 
 namespace {
 
-std::string read_body(GInputStream* stream) {
-    std::string body;
-    if (!stream) return body;
-    // The engine hands the body over in memory; reading it here does not wait on a network.
-    char chunk[16384];
-    for (;;) {
-        GErrorSlot error;
-        gssize n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, error.out());
-        if (n <= 0) break;
-        body.append(chunk, static_cast<size_t>(n));
-    }
-    return body;
+// WebKit objects are released on the main thread only; once the loop has ended the process is
+// on its way out and the reference is left to it.
+void release_on_main(GRef<WebKitURISchemeRequest>& request,
+                     const std::shared_ptr<MainQueue>& queue) {
+    if (!request || queue->is_main_thread()) return;
+    auto* raw = request.release();
+    queue->post([raw] { g_object_unref(raw); });
 }
+
+// The body stays with the engine until it is read: asking the engine for a body that refers to
+// a page's Blob ends the process inside the engine, so only a handler that has checked the
+// request asks. The engine holds the body in memory: reading it waits on no network.
+class GtkSchemeBody : public SchemeBody {
+  public:
+    GtkSchemeBody(WebKitURISchemeRequest* request, std::shared_ptr<MainQueue> queue)
+        : request_(retain(request)), queue_(std::move(queue)) {}
+    ~GtkSchemeBody() override { release_on_main(request_, queue_); }
+
+    Result<std::string> read() override {
+        if (!request_ || !queue_->is_main_thread()) return Error{"the request body cannot be read"};
+        // The stream is the request's own (transfer full).
+        auto stream = adopt(webkit_uri_scheme_request_get_http_body(request_.get()));
+        request_.reset();
+        std::string body;
+        if (!stream) return body;
+        char chunk[16384];
+        for (;;) {
+            GErrorSlot error;
+            gssize n = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, error.out());
+            if (n < 0) return Error{"the request body cannot be read"};
+            if (n == 0) return body;
+            body.append(chunk, static_cast<size_t>(n));
+        }
+    }
+
+  private:
+    GRef<WebKitURISchemeRequest> request_;
+    std::shared_ptr<MainQueue> queue_;
+};
 
 const char* reason_phrase(int status) {
     const char* phrase = soup_status_get_phrase(static_cast<guint>(status));
@@ -51,13 +77,7 @@ class GtkSchemeResponder : public SchemeResponder {
     GtkSchemeResponder(WebKitURISchemeRequest* request, std::shared_ptr<MainQueue> queue)
         : request_(retain(request)), queue_(std::move(queue)) {}
 
-    // WebKit objects are released on the main thread only; once the loop has ended the process
-    // is on its way out and the reference is left to it.
-    ~GtkSchemeResponder() override {
-        if (!request_ || queue_->is_main_thread()) return;
-        auto* raw = request_.release();
-        queue_->post([raw] { g_object_unref(raw); });
-    }
+    ~GtkSchemeResponder() override { release_on_main(request_, queue_); }
 
     void respond(SchemeResponse response) override {
         if (answered_.exchange(true)) return;
@@ -69,6 +89,19 @@ class GtkSchemeResponder : public SchemeResponder {
         (void)sent;  // not sent: the loop has ended and the request goes with the page
     }
 
+    void give_up() override {
+        if (answered_.exchange(true)) return;
+        auto* raw = request_.release();
+        bool sent = queue_->run_or_post([raw] {
+            auto request = adopt(raw);
+            GError* error =
+                g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "the request was dropped");
+            webkit_uri_scheme_request_finish_error(request.get(), error);
+            g_error_free(error);
+        });
+        (void)sent;
+    }
+
   private:
     GRef<WebKitURISchemeRequest> request_;
     std::shared_ptr<MainQueue> queue_;
@@ -77,7 +110,8 @@ class GtkSchemeResponder : public SchemeResponder {
 
 }  // namespace
 
-SchemeRequest read_scheme_request(WebKitURISchemeRequest* request) {
+SchemeRequest read_scheme_request(WebKitURISchemeRequest* request,
+                                  const std::shared_ptr<MainQueue>& queue) {
     SchemeRequest out;
     out.method = to_string(webkit_uri_scheme_request_get_http_method(request));
     if (out.method.empty()) out.method = "GET";
@@ -90,9 +124,7 @@ SchemeRequest read_scheme_request(WebKitURISchemeRequest* request) {
             },
             &out.headers);
     }
-    // The stream is the request's own (transfer full).
-    auto body = adopt(webkit_uri_scheme_request_get_http_body(request));
-    out.body = read_body(body.get());
+    out.body = std::make_shared<GtkSchemeBody>(request, queue);
     return out;
 }
 

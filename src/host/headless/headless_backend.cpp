@@ -9,7 +9,11 @@ class SlotResponder : public SchemeResponder {
         : slot_(std::move(slot)) {}
     void respond(SchemeResponse response) override {
         std::lock_guard lock(slot_->mutex);
-        if (!slot_->response) slot_->response = std::move(response);
+        if (!slot_->response && !slot_->given_up) slot_->response = std::move(response);
+    }
+    void give_up() override {
+        std::lock_guard lock(slot_->mutex);
+        if (!slot_->response) slot_->given_up = true;
     }
 
   private:
@@ -79,9 +83,10 @@ bool HeadlessBackend::is_main_thread() const {
 }
 
 void HeadlessBackend::register_schemes(std::vector<std::string> schemes,
-                                       std::string message_handler) {
+                                       std::string message_handler, std::string message_world) {
     schemes_ = std::move(schemes);
     message_handler_ = std::move(message_handler);
+    message_world_ = std::move(message_world);
 }
 
 Result<WebviewWindow> HeadlessBackend::create_window(const WindowAttributes& attributes) {

@@ -146,7 +146,8 @@ class HeadlessBackend : public Backend {
     void quit(int status) override;
     bool post(std::function<void()> work) override;
     bool is_main_thread() const override;
-    void register_schemes(std::vector<std::string> schemes, std::string message_handler) override;
+    void register_schemes(std::vector<std::string> schemes, std::string message_handler,
+                          std::string message_world) override;
     Result<WebviewWindow> create_window(const WindowAttributes& attributes) override;
     std::vector<Monitor> available_monitors() override { return options_.monitors; }
     std::optional<Monitor> primary_monitor() override;
@@ -176,6 +177,7 @@ class HeadlessBackend : public Backend {
     struct ResponseSlot {
         mutable std::mutex mutex;
         std::optional<SchemeResponse> response;
+        bool given_up = false;  // ended without an answer
         std::optional<SchemeResponse> get() const;
     };
     std::shared_ptr<ResponseSlot> scheme_request(const std::string& webview_label,
@@ -190,6 +192,7 @@ class HeadlessBackend : public Backend {
     const std::optional<MenuBar>& menu_bar() const { return menu_bar_; }
     const std::vector<std::string>& schemes() const { return schemes_; }
     const std::string& message_handler() const { return message_handler_; }
+    const std::string& message_world() const { return message_world_; }
     bool ended() const;
     std::optional<int> exit_status() const;
     bool single_instance_released() const { return single_instance_released_; }
@@ -217,6 +220,7 @@ class HeadlessBackend : public Backend {
         windows_;
     std::vector<std::string> schemes_;
     std::string message_handler_;
+    std::string message_world_;
     std::optional<MenuBar> menu_bar_;
     RecordingNotifier notifier_;
     bool single_instance_released_ = false;

@@ -15,27 +15,34 @@ namespace orvane::shell {
 
 namespace {
 
-constexpr size_t kShownKeyLength = 64;
 constexpr std::string_view kPluginPrefix = "plugin:";
+constexpr const char kBodyNotMarked[] = "the request body was not sent by the page's fetch";
 
 std::string not_allowed(std::string_view key) {
     return "Command " + std::string(key) + " not allowed by ACL";
 }
 
+bool same_secret(std::string_view given, const std::string& expected) {
+    return !expected.empty() && given.size() == expected.size() &&
+           sodium_memcmp(given.data(), expected.data(), expected.size()) == 0;
+}
+
 }  // namespace
 
 std::string invoke_key_mismatch_line(std::string_view received) {
-    std::string shown(received.substr(0, kShownKeyLength));
-    std::string line =
-        "the invoke key of a bridge request did not match; received " + dump_json(shown);
-    if (received.size() > kShownKeyLength) line += " (cut)";
-    return line;
+    return "the invoke key of a bridge request did not match; received a value of " +
+           std::to_string(received.size()) + " bytes";
 }
 
-bool Bridge::key_matches(std::string_view key) const {
-    const std::string& expected = settings_.invoke_key;
-    return key.size() == expected.size() &&
-           sodium_memcmp(key.data(), expected.data(), expected.size()) == 0;
+Bridge::KeyKind Bridge::key_kind(std::string_view key) const {
+    if (same_secret(key, settings_.invoke_key)) return KeyKind::Invoke;
+    if (same_secret(key, settings_.stand_in_key)) return KeyKind::StandIn;
+    return KeyKind::Wrong;
+}
+
+bool Bridge::body_key_matches(const host::Headers& headers) const {
+    auto mark = headers.get(kBodyKeyHeader);
+    return mark && same_secret(*mark, settings_.body_key);
 }
 
 void Bridge::handle_scheme_request(host::App& app, host::Webview& webview,
@@ -46,10 +53,23 @@ void Bridge::handle_scheme_request(host::App& app, host::Webview& webview,
         return responder->respond(
             ipc_response(500, "text/plain", "failed to acquire webview reference"));
     }
-    auto call = read_ipc_request(request);
-    if (!call) return responder->respond(ipc_response(500, "text/plain", call.error().message));
+    auto head = read_ipc_request_head(request);
+    if (!head) return responder->respond(ipc_response(500, "text/plain", head.error().message));
     auto reply = make_scheme_responder(responder);
-    handle_call(app, webview, std::move(*call), std::move(reply), std::move(responder));
+    auto scopes = admit(webview, head->call, *reply, responder);
+    if (!scopes) return;
+
+    // Only now is the body asked for, and only one that the page's fetch has read into bytes:
+    // the engine cannot give the handler some bodies a page sends (see body_guard.js).
+    if (!body_key_matches(request.headers))
+        return responder->respond(ipc_response(500, "text/plain", kBodyNotMarked));
+    auto bytes = request.body ? request.body->read() : Result<std::string>(std::string());
+    if (!bytes) return responder->respond(ipc_response(500, "text/plain", bytes.error().message));
+    auto body = read_ipc_body(*head, std::move(*bytes));
+    if (!body) return responder->respond(ipc_response(500, "text/plain", body.error().message));
+    head->call.body = std::move(*body);
+    dispatch(app, webview.label(), webview.window_label(), std::move(head->call),
+             std::move(*scopes), std::move(reply));
 }
 
 void Bridge::handle_message(host::App& app, host::Webview& webview, std::string message) {
@@ -63,37 +83,47 @@ void Bridge::handle_message(host::App& app, host::Webview& webview, std::string 
     }
     auto reply =
         make_script_responder(app.weak_from_this(), webview.label(), call->callback, call->error);
-    handle_call(app, webview, std::move(*call), std::move(reply), nullptr);
+    auto scopes = admit(webview, *call, *reply, nullptr);
+    if (!scopes) return;
+    dispatch(app, webview.label(), webview.window_label(), std::move(*call), std::move(*scopes),
+             std::move(reply));
 }
 
-void Bridge::handle_call(host::App& app, host::Webview& webview, CallRecord call,
-                         std::shared_ptr<host::Responder> responder,
-                         std::shared_ptr<host::SchemeResponder> unanswered) {
-    if (!key_matches(call.invoke_key)) {
-        std::cerr << invoke_key_mismatch_line(call.invoke_key) << std::endl;
-        if (unanswered) {
-            std::lock_guard lock(held_mutex_);
-            held_[webview.label()].push_back(std::move(unanswered));
-        }
-        return;
+std::optional<Bridge::Scopes> Bridge::admit(host::Webview& webview, const CallRecord& call,
+                                            host::Responder& responder,
+                                            std::shared_ptr<host::SchemeResponder> unanswered) {
+    const std::string_view key = call.command;
+    switch (key_kind(call.invoke_key)) {
+        case KeyKind::Wrong:
+            std::cerr << invoke_key_mismatch_line(call.invoke_key) << std::endl;
+            if (unanswered) hold(webview.label(), std::move(unanswered));
+            return std::nullopt;
+        case KeyKind::StandIn:
+            // A document that no grant can allow: whatever it asks, the refusal.
+            responder.reply(host::Reply::error(not_allowed(key)));
+            return std::nullopt;
+        case KeyKind::Invoke:
+            break;
     }
 
-    const std::string_view key = call.command;
     const bool plugin = key.starts_with(kPluginPrefix);
     const bool local = is_local_page(call.page_url, settings_.content_address);
-    const std::string& window_label = webview.window_label();
-
-    std::vector<std::optional<uint64_t>> scopes;
-    const bool exempt = (!plugin && local) || key == kChannelFetchCommand;
-    if (!exempt) {
-        auto granted = settings_.access ? settings_.access(key, local, call.page_url, window_label,
-                                                           webview.label())
-                                        : std::nullopt;
-        if (!granted) return responder->reply(host::Reply::error(not_allowed(key)));
-        scopes = std::move(*granted);
+    if ((!plugin && local) || key == kChannelFetchCommand) return Scopes{};
+    auto granted = settings_.access ? settings_.access(key, local, call.page_url,
+                                                       webview.window_label(), webview.label())
+                                    : std::nullopt;
+    if (!granted) {
+        responder.reply(host::Reply::error(not_allowed(key)));
+        return std::nullopt;
     }
+    return std::move(*granted);
+}
 
-    if (!plugin) {
+void Bridge::dispatch(host::App& app, const std::string& webview_label,
+                      const std::string& window_label, CallRecord call, Scopes scopes,
+                      std::shared_ptr<host::Responder> responder) {
+    const std::string_view key = call.command;
+    if (!key.starts_with(kPluginPrefix)) {
         // The application has no commands of its own.
         return responder->reply(host::Reply::error("Command " + std::string(key) + " not found"));
     }
@@ -111,16 +141,33 @@ void Bridge::handle_call(host::App& app, host::Webview& webview, CallRecord call
     if (!service)
         return responder->reply(host::Reply::error("plugin " + service_name + " not found"));
 
-    host::CommandCall command_call{command,         std::move(call.body), std::move(call.headers),
-                                   webview.label(), window_label,         std::move(scopes),
+    host::CommandCall command_call{command,       std::move(call.body), std::move(call.headers),
+                                   webview_label, window_label,         std::move(scopes),
                                    responder};
     if (!service->handle_command(app, command_call)) {
         responder->reply(host::Reply::error("Command " + command + " not found"));
     }
 }
 
+void Bridge::hold(const std::string& webview_label,
+                  std::shared_ptr<host::SchemeResponder> request) {
+    std::shared_ptr<host::SchemeResponder> oldest;
+    {
+        std::lock_guard lock(held_mutex_);
+        auto& held = held_[webview_label];
+        // A page that floods the bridge with wrong keys has only its latest requests held: the
+        // engine keeps every pending request of a page until the page goes.
+        if (held.size() >= kHeldRequestsPerPage) {
+            oldest = std::move(held.front());
+            held.pop_front();
+        }
+        held.push_back(std::move(request));
+    }
+    if (oldest) oldest->give_up();
+}
+
 void Bridge::forget_page(const std::string& webview_label) {
-    std::vector<std::shared_ptr<host::SchemeResponder>> released;
+    std::deque<std::shared_ptr<host::SchemeResponder>> released;
     {
         std::lock_guard lock(held_mutex_);
         auto it = held_.find(webview_label);

@@ -12,13 +12,15 @@
 
 namespace orvane::shell {
 
+using CallBody = std::variant<nlohmann::json, host::RawBody>;
+
 // One page call, whichever transport brought it.
 struct CallRecord {
     std::string command;  // the command key, "plugin:<service>|<command>"
     uint32_t callback = 0;
     uint32_t error = 0;
     Url page_url;
-    std::variant<nlohmann::json, host::RawBody> body;
+    CallBody body;
     host::Headers headers;
     std::string invoke_key;
 };

@@ -4,7 +4,7 @@ namespace orvane::shell {
 
 void install_bridge(host::App& app, std::shared_ptr<Bridge> bridge, AssetLookup assets,
                     Url window_address) {
-    app.backend().register_schemes({"ipc", "brelo"}, "ipc");
+    app.backend().register_schemes({"ipc", "brelo"}, "ipc", kBridgeWorld);
     app.set_scheme_handler(
         "ipc", [bridge](host::App& a, host::Webview& webview, host::SchemeRequest request,
                         std::shared_ptr<host::SchemeResponder> responder) {

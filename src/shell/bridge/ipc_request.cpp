@@ -106,8 +106,9 @@ std::optional<host::SchemeResponse> answer_without_call(const host::SchemeReques
     return std::nullopt;
 }
 
-Result<CallRecord> read_ipc_request(const host::SchemeRequest& request) {
-    CallRecord call;
+Result<IpcRequestHead> read_ipc_request_head(const host::SchemeRequest& request) {
+    IpcRequestHead head;
+    CallRecord& call = head.call;
     call.command = utf8_lossy(percent_decode(request_path(request.uri)));
 
     std::string essence = "application/octet-stream";
@@ -144,21 +145,21 @@ Result<CallRecord> read_ipc_request(const host::SchemeRequest& request) {
     if (!error) return error.error();
     call.error = *error;
 
-    if (essence == "application/octet-stream") {
-        call.body = host::RawBody{request.body};
-    } else if (essence == "application/json") {
-        if (request.body.empty()) {
-            call.body = nlohmann::json::object();
-        } else {
-            auto parsed = parse_json_strict(request.body);
-            if (!parsed) return parsed.error();
-            call.body = std::move(*parsed);
-        }
-    } else {
+    if (essence == "application/json") {
+        head.raw = false;
+    } else if (essence != "application/octet-stream") {
         return Error{"content type " + media_text + " is not implemented"};
     }
     call.headers = request.headers;
-    return call;
+    return head;
+}
+
+Result<CallBody> read_ipc_body(const IpcRequestHead& head, std::string bytes) {
+    if (head.raw) return CallBody(host::RawBody{std::move(bytes)});
+    if (bytes.empty()) return CallBody(nlohmann::json::object());
+    auto parsed = parse_json_strict(bytes);
+    if (!parsed) return parsed.error();
+    return CallBody(std::move(*parsed));
 }
 
 }  // namespace orvane::shell

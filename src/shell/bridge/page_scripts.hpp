@@ -11,18 +11,37 @@
 // - Service scripts (path, event, drag region, print) are injected wrapped as
 //   "(function () { " + script + " })();".
 //
-// Injection order, every script at document start in the top frame only:
-//   message_shim, marker_script, request_script (rendered), metadata_script (rendered),
-//   init_bundle (rendered), the notification service's script, path_script, event_script,
-//   drag_region_script (rendered), print_script, then the four page API bundles.
+// Injection order, every script at document start:
+//   body_guard (rendered; every frame), then in the top frame only: message_shim,
+//   message_relay (in the bridge's own script world), marker_script, key_gate (rendered with
+//   both request scripts; documents of the key's origins) or request_script rendered with the
+//   stand-in key (every other document), metadata_script (rendered), init_bundle (rendered),
+//   the notification service's script, path_script, event_script, drag_region_script
+//   (rendered), print_script, then the four page API bundles.
 
 #include <string_view>
 
 namespace orvane::shell::embedded {
 
-// Defines the frozen window.ipc whose postMessage forwards to the "ipc" message handler.
+// Makes this frame's fetch send POST bodies to the ipc scheme as bytes, marked with the body
+// key. Once, by a JSON.parse rendering:
+//   "__TEMPLATE_body_key__" -> the per-launch body key.
+extern const std::string_view body_guard_js;
+
+// Defines the frozen window.ipc whose postMessage hands the message to the bridge's world.
 // No placeholders.
 extern const std::string_view message_shim_js;
+
+// Runs in the bridge's world: forwards window.ipc's messages to the "ipc" message handler.
+// No placeholders.
+extern const std::string_view message_relay_js;
+
+// Chooses between the request script with the invoke key and the one with the stand-in key by
+// the document's origin and path. Each once, in this order:
+//   "__TEMPLATE_key_places__"           -> JSON.parse rendering of the [origin, path] pairs;
+//   "__RAW_request_script__"            -> the rendered request script, verbatim;
+//   "__RAW_stand_in_request_script__"   -> the request script rendered with the stand-in key.
+extern const std::string_view key_gate_js;
 
 // Defines window.isBrelo and, when missing, window.__BRELO_INTERNALS__ = { plugins: {} }.
 // No placeholders.

@@ -98,7 +98,8 @@ Result<host::ShellHandle> build_app(AppBuilder builder, config::ShellContext bui
     }
 
     auto bridge = std::make_shared<Bridge>(
-        BridgeSettings{builder.invoke_key, content_address(*context), access_check(context)});
+        BridgeSettings{builder.invoke_key, builder.stand_in_key, builder.body_key,
+                       content_address(*context), access_check(context)});
     app->manage(host->queues);
     app->manage(host->listeners);
     app->add_service(std::make_shared<ChannelDataService>(bridge, host->queues, host->listeners));
@@ -125,11 +126,14 @@ Result<host::ShellHandle> build_app(AppBuilder builder, config::ShellContext bui
     }
     app->set_configured_windows(std::move(windows));
     std::weak_ptr<host::App> weak = app;
-    app->set_page_script_provider([weak, context, script = builder.request_script](
+    BridgePageValues values{std::move(builder.request_script),
+                            std::move(builder.stand_in_request_script), std::move(builder.body_key),
+                            key_documents(content_address(*context), context->authority.allowed)};
+    app->set_page_script_provider([weak, context, values = std::move(values)](
                                       const host::WindowAttributes& window) {
         auto live = weak.lock();
         if (!live) return std::vector<host::PageScript>{};
-        return compose_page_scripts(script, window, live->services(), context->page_api_scripts);
+        return compose_page_scripts(values, window, live->services(), context->page_api_scripts);
     });
     app->set_startup_hook(std::move(builder.startup_hook));
     for (auto& listener : builder.window_listeners)

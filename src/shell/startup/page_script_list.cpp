@@ -1,6 +1,7 @@
 #include "shell/startup/page_script_list.hpp"
 
 #include "base/strict_json.hpp"
+#include "shell/bridge/install_bridge.hpp"
 #include "shell/bridge/page_scripts.hpp"
 #include "shell/bridge/script_text.hpp"
 
@@ -29,16 +30,44 @@ std::string init_bundle() {
     return script;
 }
 
+std::string body_guard(const std::string& body_key) {
+    std::string script(embedded::body_guard_js);
+    replace_placeholder(script, "__TEMPLATE_body_key__", json_parse_expression(body_key));
+    return script;
+}
+
+std::string key_gate(const BridgePageValues& bridge) {
+    std::string script(embedded::key_gate_js);
+    nlohmann::json places = nlohmann::json::array();
+    for (const auto& place : bridge.key_documents.places)
+        places.push_back({place.origin, place.path});
+    replace_placeholder(script, "__TEMPLATE_key_places__", json_parse_expression(places));
+    replace_placeholder(script, "__RAW_request_script__", bridge.request_script);
+    replace_placeholder(script, "__RAW_stand_in_request_script__", bridge.stand_in_request_script);
+    return script;
+}
+
 }  // namespace
 
 std::vector<host::PageScript> compose_page_scripts(
-    const std::string& request_script, const host::WindowAttributes& window,
+    const BridgePageValues& bridge, const host::WindowAttributes& window,
     const std::vector<std::shared_ptr<host::Service>>& services,
     const std::optional<config::PageApiScripts>& bundles) {
     std::vector<host::PageScript> scripts;
+    scripts.push_back({body_guard(bridge.body_key), false});
     scripts.push_back(top_frame(std::string(embedded::message_shim_js)));
+    host::PageScript relay = top_frame(std::string(embedded::message_relay_js));
+    relay.world = kBridgeWorld;
+    scripts.push_back(std::move(relay));
     scripts.push_back(top_frame(std::string(embedded::marker_script_js)));
-    scripts.push_back(top_frame(request_script));
+    // Exactly one of the two runs in a document: the key's documents by address, the rest by
+    // the same patterns blocked.
+    host::PageScript keyed = top_frame(key_gate(bridge));
+    keyed.allow = bridge.key_documents.url_patterns;
+    scripts.push_back(std::move(keyed));
+    host::PageScript stand_in = top_frame(bridge.stand_in_request_script);
+    stand_in.block = bridge.key_documents.url_patterns;
+    scripts.push_back(std::move(stand_in));
     scripts.push_back(top_frame(metadata_script(window.label, window.label)));
     scripts.push_back(top_frame(init_bundle()));
     for (const auto& service : services) {

@@ -29,16 +29,28 @@ namespace {
 
 constexpr const char kMustSucceed[] = "a result that had to succeed held an error: ";
 
-// Step 1: the builder with the host's defaults: a fresh invoke key and the request script
-// rendered with it.
-AppBuilder default_builder() {
+std::string fresh_key() {
     auto key = make_invoke_key();
     if (!key) fatal_startup_failure(kMustSucceed + key.error().message);
-    AppBuilder builder;
-    builder.invoke_key = *key;
-    builder.request_script = render_request_script(
+    return *key;
+}
+
+std::string request_script_with(const std::string& key) {
+    return render_request_script(
         embedded::request_script_js,
-        {embedded::payload_encoder_js, kPageOsName, std::string(kChannelFetchCommand), *key});
+        {embedded::payload_encoder_js, kPageOsName, std::string(kChannelFetchCommand), key});
+}
+
+// Step 1: the builder with the host's defaults: a fresh invoke key and the request script
+// rendered with it; a stand-in key with its own request script for the documents that no grant
+// can allow, and the key that marks request bodies the page's fetch has read into bytes.
+AppBuilder default_builder() {
+    AppBuilder builder;
+    builder.invoke_key = fresh_key();
+    builder.request_script = request_script_with(builder.invoke_key);
+    builder.stand_in_key = fresh_key();
+    builder.stand_in_request_script = request_script_with(builder.stand_in_key);
+    builder.body_key = fresh_key();
     return builder;
 }
 

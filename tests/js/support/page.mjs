@@ -141,7 +141,14 @@ export function createPage() {
         return array;
       },
     },
-    webkit: { messageHandlers: { ipc: { postMessage: (text) => posted.push(text) } } },
+    // window.ipc hands messages to the bridge's world as events; the relay there posts them.
+    EventTarget: class EventTarget {},
+    CustomEvent: class CustomEvent {
+      constructor(type, init) {
+        this.type = type;
+        this.detail = init ? init.detail : null;
+      }
+    },
     fetch: (url, init) => {
       fetchCalls.push({ url, init });
       return page.onFetch(url, init);
@@ -151,6 +158,12 @@ export function createPage() {
   page.context = vm.createContext(sandbox);
   page.run = (code, filename = 'page.js') => vm.runInContext(code, page.context, { filename });
   page.run('globalThis.window = globalThis;');
+  sandbox.EventTarget.prototype.dispatchEvent = function (event) {
+    if (event.type === 'brelo:ipc' && typeof event.detail === 'string') {
+      posted.push(event.detail);
+    }
+    return true;
+  };
   page.run(FAKE_DOM, 'fake_dom.js');
   return page;
 }

@@ -23,13 +23,13 @@ void expect_cors(const host::SchemeResponse& response) {
 }
 
 TEST_F(TransportA, AnswersOptionsAndRefusesOtherMethods) {
-    auto options = f.send({"OPTIONS", "ipc://localhost/plugin%3Aecho%7Csay", {}, ""});
+    auto options = f.send({"OPTIONS", "ipc://localhost/plugin%3Aecho%7Csay", {}, nullptr});
     ASSERT_TRUE(options);
     EXPECT_EQ(options->status, 200);
     EXPECT_EQ(options->headers.get("Access-Control-Allow-Headers"), "*");
     expect_cors(*options);
 
-    auto get = f.send({"GET", "ipc://localhost/plugin%3Aecho%7Csay", {}, ""});
+    auto get = f.send({"GET", "ipc://localhost/plugin%3Aecho%7Csay", {}, nullptr});
     ASSERT_TRUE(get);
     EXPECT_EQ(get->status, 405);
     EXPECT_EQ(get->headers.get("Content-Type"), "text/plain");
@@ -158,7 +158,7 @@ TEST_F(TransportA, AWrongKeyIsNeverAnsweredAndIsHeldOnlyUntilThePageGoes) {
     f.h.backend->pump();
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(slot->get());
-    EXPECT_NE(err.find("\"forged-key\""), std::string::npos) << err;
+    EXPECT_NE(err.find("received a value of 10 bytes"), std::string::npos) << err;
     EXPECT_EQ(err.find(testing::kTestInvokeKey), std::string::npos);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
     EXPECT_EQ(f.bridge->held_requests("main"), 1u);
@@ -166,13 +166,6 @@ TEST_F(TransportA, AWrongKeyIsNeverAnsweredAndIsHeldOnlyUntilThePageGoes) {
     f.h.backend->navigate("main", "https://site.test/next");
     EXPECT_EQ(f.bridge->held_requests("main"), 0u);
     EXPECT_FALSE(slot->get());
-}
-
-TEST(InvokeKeyLine, ShowsTheReceivedValueQuotedAndCut) {
-    std::string line = invoke_key_mismatch_line(std::string(1000, 'x') + "\"\n");
-    EXPECT_LT(line.size(), 200u);
-    EXPECT_EQ(line.find('\n'), std::string::npos);
-    EXPECT_NE(invoke_key_mismatch_line("a\"b\nc").find("\"a\\\"b\\nc\""), std::string::npos);
 }
 
 }  // namespace

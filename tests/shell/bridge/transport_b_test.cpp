@@ -75,7 +75,7 @@ TEST(TransportB, AWrongKeyGetsNothingAtAll) {
     f.h.backend->script_message("main", "ipc", message("plugin:echo|say", {}, "wrong"));
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(f.take_scripts().empty());
-    EXPECT_NE(err.find("\"wrong\""), std::string::npos);
+    EXPECT_NE(err.find("received a value of 5 bytes"), std::string::npos) << err;
 }
 
 TEST(TransportB, LongObjectAndArrayRepliesGoThroughJsonParse) {

@@ -1,1 +1,2 @@
-Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: function(s) { window.webkit.messageHandlers.ipc.postMessage(s) } }) });
+// Hands a message to the bridge's own script world, where the message handler lives: no page script, in this frame or any other, can post to the handler itself.
+(function () { const apply = Reflect.apply; const dispatch = EventTarget.prototype.dispatchEvent; const Message = CustomEvent; Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: function (s) { apply(dispatch, window, [new Message('brelo:ipc', { detail: String(s) })]); } }) }); })();

@@ -1,0 +1,22 @@
+#include "host/scheme.hpp"
+
+namespace orvane::host {
+
+namespace {
+
+class MemoryBody : public SchemeBody {
+  public:
+    explicit MemoryBody(std::string bytes) : bytes_(std::move(bytes)) {}
+    Result<std::string> read() override { return std::move(bytes_); }
+
+  private:
+    std::string bytes_;
+};
+
+}  // namespace
+
+std::shared_ptr<SchemeBody> body_of(std::string bytes) {
+    return std::make_shared<MemoryBody>(std::move(bytes));
+}
+
+}  // namespace orvane::host
