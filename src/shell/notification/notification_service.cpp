@@ -34,7 +34,7 @@ void NotificationService::notify(host::App& app, const host::CommandCall& call) 
     auto data = read_notify_arguments(call);
     if (!data) return call.reject(data.error().message);
     // The worker holds the application, and with it the notifier, until the delivery is done.
-    app.runtime().spawn_blocking(
+    (void)app.runtime().spawn_blocking(
         [weak = app.weak_from_this(), notification = make_notify_call(*data, identity_)] {
             if (auto app = weak.lock()) {
                 // Delivery failures reach no one: the page has had its answer.

@@ -70,7 +70,8 @@ Result<std::string> label_argument(const host::CommandCall& call) {
 template <class Work>
 void answer_from_worker(host::App& app, const host::CommandCall& call, Work work) {
     auto self = app.shared_from_this();
-    app.runtime().spawn([self, responder = call.responder, work = std::move(work)]() mutable {
+    auto responder = call.responder;
+    auto spawned = app.runtime().spawn([self, responder, work = std::move(work)]() mutable {
         auto done = self->run_on_main([&self, &work]() -> Status { return work(*self); });
         Status status = done ? std::move(*done) : Status{done.error()};
         if (status) {
@@ -79,6 +80,7 @@ void answer_from_worker(host::App& app, const host::CommandCall& call, Work work
             responder->reply(host::Reply::error(status.error().message));
         }
     });
+    if (!spawned) responder->reply(host::Reply::error(spawned.error().message));
 }
 
 }  // namespace
