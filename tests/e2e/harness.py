@@ -343,11 +343,12 @@ class Session:
         done = subprocess.run(args, env=env, cwd=self.home, capture_output=True, timeout=timeout)
         return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
 
-    def notification_server(self, silent=False):
-        """A recording notification server on this session's bus, once it owns its name."""
+    def notification_server(self, *options):
+        """A recording notification server on this session's bus, once it owns its name.
+        `options` are the server's own ("--silent", "--delay", "2", ...)."""
         args = ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                  "notification_server.py")]
-        server = self.start(args + (["--silent"] if silent else []))
+        server = self.start(args + list(options))
         server.wait_event(ready=True)
         return server
 

@@ -113,14 +113,21 @@ class HeadlessWebview : public Webview {
 class RecordingNotifier : public Notifier {
   public:
     Status notify(const NotifyCall& call) override;
+    std::optional<std::vector<std::string>> capabilities() override;
     std::vector<NotifyCall> calls() const;
+    // How often the capabilities were asked for.
+    int capability_queries() const;
     std::optional<std::string> fail_with;
     // When set, every delivery waits for it before it is recorded, as a slow server would.
     std::shared_future<void> hold;
+    // What the server announces; absent: not known. Set it before the first notification.
+    std::optional<std::vector<std::string>> announced =
+        std::vector<std::string>{"body", "body-markup"};
 
   private:
     mutable std::mutex mutex_;
     std::vector<NotifyCall> calls_;
+    int capability_queries_ = 0;
 };
 
 struct HeadlessOptions {

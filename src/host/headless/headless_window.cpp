@@ -179,6 +179,17 @@ Status RecordingNotifier::notify(const NotifyCall& call) {
     return {};
 }
 
+std::optional<std::vector<std::string>> RecordingNotifier::capabilities() {
+    std::lock_guard lock(mutex_);
+    ++capability_queries_;
+    return announced;
+}
+
+int RecordingNotifier::capability_queries() const {
+    std::lock_guard lock(mutex_);
+    return capability_queries_;
+}
+
 std::vector<NotifyCall> RecordingNotifier::calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
