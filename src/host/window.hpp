@@ -26,6 +26,8 @@ class Window {
     virtual Result<PhysicalPosition> outer_position() = 0;
     virtual Result<PhysicalSize> inner_size() = 0;
     virtual Result<PhysicalSize> outer_size() = 0;
+    // The smallest inner size the window may have; 0 by 0 when it has no minimum.
+    virtual Result<PhysicalSize> min_inner_size() = 0;
     virtual Result<bool> is_fullscreen() = 0;
     virtual Result<bool> is_minimized() = 0;
     virtual Result<bool> is_maximized() = 0;

@@ -31,6 +31,7 @@ class HeadlessWindow : public Window {
     Result<PhysicalPosition> outer_position() override;
     Result<PhysicalSize> inner_size() override;
     Result<PhysicalSize> outer_size() override;
+    Result<PhysicalSize> min_inner_size() override;
     Result<bool> is_fullscreen() override;
     Result<bool> is_minimized() override;
     Result<bool> is_maximized() override;
@@ -60,6 +61,7 @@ class HeadlessWindow : public Window {
     // The window's state, for tests to read and change.
     struct State {
         PhysicalSize inner_size;
+        PhysicalSize min_inner_size;
         PhysicalPosition outer_position;
         uint32_t frame_width = 0;   // outer size minus inner size, each direction
         uint32_t title_height = 0;  // outer height minus inner height
