@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "shell/window_state/atomic_file.hpp"
 #include "shell/window_state/restore.hpp"
 #include "shell/window_state/save.hpp"
 #include "shell/window_state/state_file.hpp"
@@ -96,6 +97,8 @@ Status WindowStateService::setup(host::App& app, std::string_view) {
         // replaces it.
         auto read = read_state_file(*folder_ / file_name_);
         if (read) states = std::move(*read);
+        // A save killed at the wrong moment may have left its finished copy behind.
+        remove_temporary_files(*folder_ / file_name_);
     }
     cache_ = std::make_shared<WindowStateCache>(std::move(states));
     restoring_ = std::make_shared<RestoringWindowState>();

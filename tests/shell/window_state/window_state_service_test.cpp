@@ -1,6 +1,7 @@
 #include "shell/window_state/window_state_service.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -389,13 +390,12 @@ TEST_F(WindowStateFile, AFailedSaveLeavesTheOldFileWhole) {
         std::function<void(Launch&)> break_it;
     };
     const Case cases[] = {
-        // Writes to /dev/full fail as on a full disk, after the temporary file was opened.
-        {"the disk is full",
+        // The folder holds a file of that name, so the file cannot be created in it.
+        {"the folder cannot be made",
          [this](Launch&) {
-             ASSERT_EQ(::symlink("/dev/full", (folder() / ".window-state.json.tmp").c_str()), 0);
+             fs::remove_all(folder());
+             testing::write_file(folder(), "not a folder");
          }},
-        {"the temporary file cannot be created",
-         [this](Launch&) { fs::create_directory(folder() / ".window-state.json.tmp/"); }},
         {"a window query fails", [](Launch& l) { l.main().failing = {"is_maximized"}; }},
     };
     const std::string old_file = R"({"main": )" + kEntry + "}";
@@ -407,11 +407,32 @@ TEST_F(WindowStateFile, AFailedSaveLeavesTheOldFileWhole) {
         launch.h.backend->move("main", {7, 7});
         c.break_it(launch);
         EXPECT_FALSE(launch.service->save(*launch.h.app, StateFlags{}));
-        EXPECT_EQ(testing::read_file(file()), old_file);
-        // No temporary file stays behind, but for the folder the test put in its way.
-        EXPECT_EQ(fs::exists(folder() / ".window-state.json.tmp"),
-                  fs::is_directory(folder() / ".window-state.json.tmp"));
+        if (fs::is_directory(folder())) {
+            EXPECT_EQ(testing::read_file(file()), old_file);
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1);
+        }
     }
+}
+
+TEST_F(WindowStateFile, TheSaveKeepsTheFilesModeAndLinkAndStartingClearsAKilledSavesCopy) {
+    fs::create_directories(folder() / "real");
+    testing::write_file(folder() / "real" / "state.json", R"({"main": )" + kEntry + "}");
+    ASSERT_EQ(::chmod((folder() / "real" / "state.json").c_str(), 0600), 0);
+    fs::create_symlink("real/state.json", file());
+    // A copy a killed save left behind, finished but never renamed.
+    testing::write_file(folder() / "real" / "state.json.tmp-Ab3dE", "{}");
+
+    Launch launch(folder());
+    EXPECT_FALSE(fs::exists(folder() / "real" / "state.json.tmp-Ab3dE"));
+    launch.h.backend->move("main", {7, 8});
+    launch.quit();
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(launch.cache().at("main").x, 7);
+    EXPECT_EQ(testing::read_file(folder() / "real" / "state.json"),
+              file_with({{"main", {1000, 700, 7, 8, 100, 50, false, true, true, false}}}));
+    struct stat info {};
+    ASSERT_EQ(::stat((folder() / "real" / "state.json").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 TEST_F(WindowStateFile, NoFolderMeansNoFileAndAFailedSave) {
