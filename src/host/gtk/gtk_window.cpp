@@ -339,8 +339,9 @@ Status GtkHostWindow::start_dragging() {
                  : (mask & GDK_BUTTON2_MASK) ? 2
                  : (mask & GDK_BUTTON3_MASK) ? 3
                                              : 0;
-    // A move that no held button ends would leave the pointer grabbed.
-    if (button == 0) return Error{"no mouse button is pressed"};
+    // A move that no held button ends would leave the pointer grabbed: without one, nothing
+    // is dragged, and that is no failure.
+    if (button == 0) return {};
     int x = 0, y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
     gtk_window_begin_move_drag(window_.get(), button, x, y, gtk_get_current_event_time());
