@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -28,6 +29,9 @@ class Notifier {
   public:
     virtual ~Notifier() = default;
     virtual Status notify(const NotifyCall& call) = 0;
+    // What the notification server says it can do ("body", "body-markup", ...), asked of it
+    // once and then kept; absent while that is not known.
+    virtual std::optional<std::vector<std::string>> capabilities() = 0;
 };
 
 }  // namespace orvane::host

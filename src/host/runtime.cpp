@@ -1,27 +1,15 @@
 #include "host/runtime.hpp"
 
-#include <memory>
-#include <thread>
-
 namespace orvane::host {
 
-namespace {
-// A task's failure must not take the process down with it; it ends only that task.
-void run_contained(const std::function<void()>& task) {
-    try {
-        task();
-    } catch (...) {
-    }
-}
-}  // namespace
-
-void Runtime::spawn(std::function<void()> task) {
+Status Runtime::spawn(std::function<void()> task) {
     {
         std::lock_guard lock(start_mutex_);
         if (!started_) {
-            started_ = true;
+            Status failed;
+            unsigned running = 0;
             for (unsigned i = 0; i < worker_count_; ++i) {
-                std::thread([queue = queue_] {
+                auto started = start_([queue = queue_] {
                     for (;;) {
                         std::function<void()> next;
                         {
@@ -32,8 +20,15 @@ void Runtime::spawn(std::function<void()> task) {
                         }
                         run_contained(next);
                     }
-                }).detach();
+                });
+                if (started)
+                    ++running;
+                else
+                    failed = started;
             }
+            // A pool with fewer workers still serves; with none, a later call tries again.
+            if (running == 0) return failed;
+            started_ = true;
         }
     }
     {
@@ -41,10 +36,11 @@ void Runtime::spawn(std::function<void()> task) {
         queue_->tasks.push_back(std::move(task));
     }
     queue_->ready.notify_one();
+    return {};
 }
 
-void Runtime::spawn_blocking(std::function<void()> task) {
-    std::thread([task = std::move(task)] { run_contained(task); }).detach();
+Status Runtime::spawn_blocking(std::function<void()> task) {
+    return start_([task = std::move(task)] { run_contained(task); });
 }
 
 bool Runtime::started() const {

@@ -3,20 +3,27 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+
+#include "base/result.hpp"
+#include "host/detached_thread.hpp"
 
 namespace orvane::host {
 
 // The asynchronous runtime: a small worker pool started on first use, and blocking workers
-// for work that waits on the outside world. Tasks are detached: nothing joins them.
+// for work that waits on the outside world. Tasks are detached: nothing joins them. A thread
+// that cannot be started fails the call that needed it, and the task does not run.
 class Runtime {
   public:
-    explicit Runtime(unsigned workers = 2) : worker_count_(workers) {}
+    explicit Runtime(unsigned workers = 2, ThreadStarter start = start_detached_thread)
+        : worker_count_(workers), start_(std::move(start)) {}
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    void spawn(std::function<void()> task);
-    void spawn_blocking(std::function<void()> task);
+    Status spawn(std::function<void()> task);
+    // A thread of its own for one task: for the few tasks that block for long.
+    Status spawn_blocking(std::function<void()> task);
     bool started() const;
 
   private:
@@ -27,6 +34,7 @@ class Runtime {
     };
 
     unsigned worker_count_;
+    ThreadStarter start_;
     mutable std::mutex start_mutex_;
     bool started_ = false;
     // Shared with the workers, which outlive the runtime when the process ends around them.

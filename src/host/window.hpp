@@ -26,6 +26,8 @@ class Window {
     virtual Result<PhysicalPosition> outer_position() = 0;
     virtual Result<PhysicalSize> inner_size() = 0;
     virtual Result<PhysicalSize> outer_size() = 0;
+    // The smallest inner size the window may have; 0 by 0 when it has no minimum.
+    virtual Result<PhysicalSize> min_inner_size() = 0;
     virtual Result<bool> is_fullscreen() = 0;
     virtual Result<bool> is_minimized() = 0;
     virtual Result<bool> is_maximized() = 0;
@@ -56,7 +58,8 @@ class Window {
     virtual Status set_fullscreen(bool fullscreen) = 0;
     virtual Status set_position(PhysicalPosition outer_position) = 0;
     virtual Status set_size(PhysicalSize inner_size) = 0;
-    // Starts a window-manager move that follows the pressed mouse button.
+    // Starts a window-manager move that follows the pressed mouse button; does nothing when no
+    // button is pressed.
     virtual Status start_dragging() = 0;
 
     // Listeners see every event of this window, in the order they were added.

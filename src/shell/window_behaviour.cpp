@@ -18,7 +18,8 @@ Status run_startup(const host::ShellHandle& app, const UpdateTask& task) {
         (void)app->post([webview = pair->webview] { disable_rubber_banding(*webview); });
     }
     host::ShellHandle clone = app;
-    app->runtime().spawn([clone = std::move(clone), task] { task(clone); });
+    // Without a worker there is no update check this launch; the program runs on all the same.
+    (void)app->runtime().spawn([clone = std::move(clone), task] { task(clone); });
     return {};
 }
 

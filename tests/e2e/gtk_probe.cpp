@@ -128,7 +128,7 @@ Status run_command(App& app, const std::string& line) {
     }
     if (command == "notify") {
         // The notifier blocks: it runs on a worker, never on the main thread.
-        app.runtime().spawn_blocking([&app] {
+        return app.runtime().spawn_blocking([&app] {
             NotifyCall call;
             call.app_name = "Orvane Probe";
             call.replaces_id = 3;
@@ -149,7 +149,6 @@ Status run_command(App& app, const std::string& line) {
             if (!status) line["error"] = status.error().message;
             print(line);
         });
-        return {};
     }
     if (command == "quit") {
         app.request_exit(0);
@@ -321,7 +320,7 @@ int main(int argc, char** argv) {
         line["body"] = bytes ? *bytes : "<unreadable: " + bytes.error().message + ">";
         print(line);
         // Answered from a worker: the responder finishes on the main thread.
-        a.runtime().spawn([responder, line] {
+        (void)a.runtime().spawn([responder, line] {
             SchemeResponse response;
             response.status = 200;
             response.headers = {{"Content-Type", "application/json"},

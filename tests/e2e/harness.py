@@ -17,6 +17,8 @@ import tempfile
 import threading
 import time
 
+SESSION_BUS_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                                  "session-bus.conf")
 BINARY_DIR = os.environ.get("ORVANE_BINARY_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build", "dev"))
 
 
@@ -297,9 +299,11 @@ class Session:
         self.env["DISPLAY"] = ":" + number.decode().strip()
 
     def _start_bus(self):
+        # A bus that starts no services on demand: what it started (the accessibility bus that
+        # the web engine asks for, say) would outlive it.
         address = "unix:path=" + os.path.join(self.root, "bus")
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                "--address=" + address, "--print-address"],
+        bus = subprocess.Popen(["dbus-daemon", "--config-file=" + SESSION_BUS_CONFIG, "--nofork",
+                                "--nopidfile", "--address=" + address, "--print-address"],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env)
         self.processes.append(bus)
         bus.stdout.readline()  # printed once the bus listens
@@ -343,11 +347,12 @@ class Session:
         done = subprocess.run(args, env=env, cwd=self.home, capture_output=True, timeout=timeout)
         return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
 
-    def notification_server(self, silent=False):
-        """A recording notification server on this session's bus, once it owns its name."""
+    def notification_server(self, *options):
+        """A recording notification server on this session's bus, once it owns its name.
+        `options` are the server's own ("--silent", "--delay", "2", ...)."""
         args = ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                  "notification_server.py")]
-        server = self.start(args + (["--silent"] if silent else []))
+        server = self.start(args + list(options))
         server.wait_event(ready=True)
         return server
 

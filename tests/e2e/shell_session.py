@@ -2,6 +2,7 @@
 test over HTTPS, and the shell started on it."""
 
 import json
+import threading
 
 import harness
 
@@ -28,6 +29,18 @@ def site(session, pages, extra_routes=None):
     routes["/report"] = no_content
     routes.update(extra_routes or {})
     return session.serve(routes=routes)
+
+
+def gated_site(session, script, gate):
+    """A site of one reporting page running `script`, whose `gate` path answers only once the
+    returned event is set: the page waits there until the test is ready."""
+    opened = threading.Event()
+
+    def hold(_request):
+        opened.wait(60)
+        return no_content(_request)
+
+    return site(session, {"/": reporting_page(script)}, {gate: hold}), opened
 
 
 def reports(server):

@@ -10,7 +10,7 @@ class NotifierTest(unittest.TestCase):
     def notify(self, silent):
         with harness.Session() as session:
             url = session.serve(routes={"/": lambda r: harness.page("")}).url
-            server = session.notification_server(silent=silent)
+            server = session.notification_server(*(["--silent"] if silent else []))
             probe = session.probe(url)
             try:
                 probe.wait_event(event="run", kind="Ready", timeout=20)

@@ -1,9 +1,17 @@
 """One instance per session bus: a second launch hands over to the first as a reopen and
-exits by itself; after the first gives up its claim, a new launch is an instance of its own."""
+exits by itself; after the first gives up its claim, a new launch is an instance of its own. A
+launch whose hand-over finds the instance gone (killed, its name not yet released) becomes the
+instance itself, and a start right after a kill -9 of the running program shows its window."""
 
+import os
+import signal
 import unittest
 
 import harness
+import shell_session
+
+FAKE_INSTANCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_instance.py")
+TITLE = "오르반 Orvane"
 
 
 class SingleInstanceTest(unittest.TestCase):
@@ -45,6 +53,40 @@ class SingleInstanceTest(unittest.TestCase):
             finally:
                 second.stop()
                 first.stop()
+
+
+class AGoneInstance(unittest.TestCase):
+    def test_a_launch_whose_hand_over_finds_no_one_becomes_the_instance(self):
+        for die_on in ("describe", "activate"):
+            with self.subTest(die_on=die_on), harness.Session() as session:
+                url = session.serve(routes={"/": lambda r: harness.page("")}).url
+                fake = session.start(["/usr/bin/python3", FAKE_INSTANCE, "app.orvane.probe",
+                                      "--die-on", die_on])
+                fake.wait_event(ready=True)
+                probe = session.probe(url)
+                probe.wait_event(event="run", kind="Ready", timeout=30)
+                self.assertEqual(fake.wait(), 0)  # it ended while asked, without an answer
+                self.assertTrue(fake.all_events(call="org.gtk.Actions.DescribeAll"))
+                harness.wait_until(lambda: probe.state()["visible"], what="the window shown")
+                self.assertIsNone(probe.process.poll())
+
+    def test_every_start_right_after_a_kill_shows_its_window(self):
+        with harness.Session() as session:
+            server = shell_session.site(session, {"/": shell_session.reporting_page("")})
+            shell = shell_session.start_shell(session, server)
+            def window_of(program):
+                # X may give the new window the killed one's id: the process id tells them apart.
+                return session.x("xdotool", "search", "--onlyvisible", "--pid",
+                                 str(program.process.pid), "--name", "^%s$" % TITLE).split()
+
+            for round in range(20):
+                with self.subTest(round=round):
+                    harness.wait_until(lambda: window_of(shell), timeout=45, what="the window")
+                    shell.process.send_signal(signal.SIGKILL)
+                    shell = shell_session.start_shell(session, server)
+                    harness.wait_until(lambda: window_of(shell) or shell.process.poll() is not None,
+                                       timeout=45, what="the new start's window")
+                    self.assertIsNone(shell.process.poll(), shell.stderr[-2000:])
 
 
 if __name__ == "__main__":

@@ -83,10 +83,17 @@ class WindowAtScaleOne(unittest.TestCase):
         self.assertTrue(self.probe.state()["url"].startswith("https://127.0.0.1:"))
         self.assertEqual([e for e in self.probe.events[after:] if e.get("event") == "load"], [])
 
-    def test_start_dragging_needs_a_pressed_button(self):
+    def test_start_dragging_without_a_pressed_button_does_nothing(self):
+        self.probe.command("show")
+        before = self.probe.state()["outer_position"]
         answer = self.probe.command("drag")
-        self.assertFalse(answer["ok"])
-        self.assertEqual(answer["error"], "no mouse button is pressed")
+        self.assertTrue(answer["ok"], answer)
+        # No move was begun: the pointer is not grabbed and the window stays where it was.
+        window = self.session.find_window(TITLE)
+        x, y, _, _ = self.session.window_geometry(window)
+        self.session.xdotool("mousemove", x + 50, y + 50)
+        self.session.xdotool("mousemove", x + 5, y + 5)
+        self.assertEqual(self.probe.state()["outer_position"], before)
 
 
 class Theme(unittest.TestCase):

@@ -1,8 +1,11 @@
 """Notifications from the hosted site's pages reach the desktop's notification server on the
 session bus: the browser's Notification constructor and the page API's sendNotification alike,
-under the program's name and desktop entry, with markup in a body shown as text. Without a
-server that answers, the page's call still settles and the program runs on."""
+under the program's name and desktop entry, in the order the page sent them, with markup in a
+body shown as text whether or not the server reads markup. Without a server that answers, the
+page's call still settles and the program runs on; a flood of notifications to a slow server
+with the address space capped leaves the program up, its threads few and its page answered."""
 
+import resource
 import signal
 import subprocess
 import threading
@@ -109,12 +112,30 @@ class Delivered(unittest.TestCase):
     def test_the_notify_command_answers_null(self):
         self.assertEqual(self.report["notify"], {"ok": True, "value": None})
 
-    def test_each_call_is_delivered_once(self):
+    def test_each_call_is_delivered_once_in_the_order_sent(self):
         expected = [summary for _, summary, _ in SENT] + ["Direct"]
         for summary in expected:
-            self.recorded(summary)  # delivered on workers of their own, in any order
+            self.recorded(summary)
         summaries = [e["summary"] for e in self.notifications.all_events() if "summary" in e]
-        self.assertEqual(sorted(summaries), sorted(expected))
+        self.assertEqual(summaries, expected)
+
+    def test_the_server_is_asked_its_capabilities_once(self):
+        self.recorded("Direct")
+        self.assertEqual(len(self.notifications.all_events(capabilities_asked=True)), 1)
+
+
+class AServerThatReadsNoMarkup(unittest.TestCase):
+    def test_receives_the_body_as_the_page_wrote_it(self):
+        with harness.Session() as session:
+            notifications = session.notification_server("--capabilities", "body,actions")
+            page = shell_session.reporting_page(
+                "new Notification('Q&A <new>', { body: %r }); report({ sent: true });" % MARKUP)
+            server = shell_session.site(session, {"/": page})
+            shell = shell_session.start_shell(session, server)
+            shell_session.wait_report(server, lambda r: r.get("sent"), program=shell)
+            notification = notifications.wait_event(predicate=lambda e: "summary" in e)
+            self.assertEqual(notification["summary"], "Q&A <new>")
+            self.assertEqual(notification["body"], MARKUP)
 
 
 class WithoutAnAnsweringServer(unittest.TestCase):
@@ -123,14 +144,7 @@ class WithoutAnAnsweringServer(unittest.TestCase):
         has failed or is held up."""
         with harness.Session() as session:
             delivery_done = arrange(session)
-            go_on = threading.Event()
-
-            def hold(request):
-                go_on.wait(30)
-                return shell_session.no_content(request)
-
-            server = shell_session.site(session, {"/": shell_session.reporting_page(NOTIFY_THEN_CALL)},
-                                        {"/continue": hold})
+            server, go_on = shell_session.gated_site(session, NOTIFY_THEN_CALL, "/continue")
             shell = shell_session.start_shell(session, server)
             try:
                 notified = shell_session.wait_report(server, lambda r: r.get("notified"))
@@ -155,10 +169,60 @@ class WithoutAnAnsweringServer(unittest.TestCase):
 
     def test_a_server_that_takes_the_calls_and_never_answers(self):
         def arrange(session):
-            silent = session.notification_server(silent=True)
+            silent = session.notification_server("--silent")
             # Both calls are held by the server, and with them two of the program's workers.
             return lambda: len(silent.all_events(app_name="Orvane")) >= 2
         self.check_the_program_runs_on(arrange)
+
+
+# Once the test has capped the program's address space, 600 notifications in a row, then a
+# granted bridge call.
+FLOOD = """
+report({ loaded: true });
+fetch('/go').then(() => {
+    for (let i = 0; i < 600; i += 1) new Notification('n' + i, { body: 'flood' });
+    return settle(window.__BRELO_INTERNALS__.invoke('plugin:app|name'));
+}).then((name) => report({ after: true, name }));
+"""
+
+
+def status_field(pid, name):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith(name + ":"):
+                return int(line.split()[1])
+    raise KeyError(name)
+
+
+class AFloodToASlowServer(unittest.TestCase):
+    def test_the_program_stays_up_with_few_threads_and_delivers_in_order(self):
+        with harness.Session() as session:
+            notifications = session.notification_server("--delay", "2")
+            server, go = shell_session.gated_site(session, FLOOD, "/go")
+            shell = shell_session.start_shell(session, server)
+            try:
+                shell_session.wait_report(server, lambda r: r.get("loaded"), program=shell)
+                pid = shell.process.pid
+                # Room for 1 GiB more than the program holds now, and no more.
+                cap = status_field(pid, "VmSize") * 1024 + (1 << 30)
+                resource.prlimit(pid, resource.RLIMIT_AS, (cap, cap))
+            finally:
+                go.set()
+            threads = []
+            def delivered():
+                threads.append(status_field(pid, "Threads"))
+                return len([e for e in notifications.all_events() if "summary" in e]) >= 20
+            harness.wait_until(delivered, timeout=120, interval=0.2, what="20 notifications")
+            after = shell_session.wait_report(server, lambda r: r.get("after"), program=shell)
+            self.assertEqual(after["name"], {"ok": True, "value": "Orvane"})
+            self.assertIsNone(shell.process.poll(), shell.stderr[-2000:])
+            self.assertLess(max(threads), 32)
+            summaries = [e["summary"] for e in notifications.all_events() if "summary" in e]
+            self.assertEqual(summaries[:20], ["n%d" % i for i in range(20)])
+            # What did not fit was dropped, each with one line that names no page text.
+            dropped = [line for line in shell.stderr.splitlines() if "notification dropped" in line]
+            self.assertGreater(len(dropped), 0)
+            self.assertTrue(all("flood" not in line and "n5" not in line for line in dropped))
 
 
 if __name__ == "__main__":

@@ -55,6 +55,11 @@ const calls = {
     menuText: menuText(),
     tray: api.tray.TrayIcon.new({ id: 'page-tray' }),
     refused: raw('plugin:window|close'),
+    // No button is held down: nothing is dragged, and that is no failure.
+    startDragging: current.startDragging(),
+    // The session has no user-dirs.dirs: the folders are the conventional ones in the home.
+    documentDir: api.path.documentDir(),
+    desktopDir: api.path.desktopDir(),
 };
 
 Promise.all(Object.entries(calls).map(([name, call]) =>
@@ -106,6 +111,9 @@ class PageCommands(unittest.TestCase):
             "menuText": ok("Hello from the page"),
             "tray": failed("plugin tray not found"),
             "refused": failed("Command plugin:window|close not allowed by ACL"),
+            "startDragging": ok(None),
+            "documentDir": ok(self.session.home + "/Documents"),
+            "desktopDir": ok(self.session.home + "/Desktop"),
         }
         self.assertEqual(sorted(self.calls), sorted(expected))
         for name, answer in expected.items():

@@ -78,7 +78,7 @@ TEST(StartDetached, RunsTheProgramWithTheArgumentsLessTheFirst) {
 TEST(RestartApp, FromAWorkerRequestsTheExitWithTheRestartCode) {
     testing::HeadlessApp h;
     h.app->run(nullptr);
-    h.app->runtime().spawn_blocking([app = h.app] { restart_app(app); });
+    ASSERT_TRUE(h.app->runtime().spawn_blocking([app = h.app] { restart_app(app); }));
     for (int i = 0; i < 100 && !h.backend->ended(); ++i)
         h.backend->pump_for(50ms);
     ASSERT_TRUE(h.backend->ended());

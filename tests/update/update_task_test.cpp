@@ -75,10 +75,10 @@ class UpdateTask : public ::testing::Test {
         h.app->run(nullptr);
         auto done = std::make_shared<std::promise<void>>();
         auto ended = done->get_future();
-        h.app->runtime().spawn_blocking([app = h.app, done] {
+        EXPECT_TRUE(h.app->runtime().spawn_blocking([app = h.app, done] {
             update_task(app);
             done->set_value();
-        });
+        }));
         for (int i = 0; i < 600; ++i) {
             if (ended.wait_for(0ms) == std::future_status::ready) return true;
             h.backend->pump_for(50ms);

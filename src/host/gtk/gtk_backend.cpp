@@ -8,6 +8,7 @@
 #include "host/gtk/gtk_backend_impl.hpp"
 #include "host/gtk/gtk_window.hpp"
 #include "host/gtk/monitors.hpp"
+#include "host/gtk/single_instance.hpp"
 
 namespace orvane::host::gtk {
 
@@ -21,6 +22,11 @@ GtkBackend::GtkBackend(GtkBackendOptions options) : options_(std::move(options))
         static std::once_flag named;
         std::call_once(named, [&] { g_set_application_name(options_.application_name->c_str()); });
     }
+    make_application();
+}
+
+void GtkBackend::make_application() {
+    if (application_) g_signal_handlers_disconnect_by_data(application_.get(), this);
     const char* id = g_application_id_is_valid(options_.identifier.c_str())
                          ? options_.identifier.c_str()
                          : nullptr;
@@ -30,6 +36,35 @@ GtkBackend::GtkBackend(GtkBackendOptions options) : options_(std::move(options))
     g_signal_connect(application_.get(), "startup", G_CALLBACK(on_startup), this);
     g_signal_connect(application_.get(), "activate", G_CALLBACK(on_activate), this);
     g_signal_connect(application_.get(), "query-end", G_CALLBACK(on_query_end), this);
+}
+
+std::optional<int> GtkBackend::register_instance() {
+    for (int attempt = 1;; ++attempt) {
+        GApplication* application = G_APPLICATION(application_.get());
+        GErrorSlot error;
+        std::string failure;
+        if (g_application_register(application, nullptr, error.out())) {
+            if (!g_application_get_is_remote(application)) return std::nullopt;
+            if (hand_over_activation(application) == HandOver::Delivered) return 0;
+            failure = "the running instance is gone";
+        } else if (!instance_gone(error.get())) {
+            // The running instance is there but does not answer: nothing to take over.
+            g_printerr("Failed to register: %s\n", error.message().c_str());
+            return 1;
+        } else {
+            failure = error.message();
+        }
+        if (attempt == kRegisterAttempts) {
+            g_printerr("Failed to register: %s\n", failure.c_str());
+            return 1;
+        }
+        // Killed, the instance still owns the name for a moment: once the bus has seen it go,
+        // this launch becomes the instance, or hands over to whoever was quicker.
+        if (auto bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)))
+            wait_for_name_release(bus.get(), options_.identifier, kNameReleaseWait);
+        // A GApplication registers once; the next attempt needs a fresh one.
+        make_application();
+    }
 }
 
 GtkBackend::~GtkBackend() {
@@ -45,6 +80,10 @@ GtkBackend::~GtkBackend() {
 int GtkBackend::run(BackendEvents& events) {
     events_ = &events;
     queue_->set_main_thread();
+    if (auto handed = register_instance()) {
+        queue_->close();
+        return *handed;
+    }
     signal_sources_.push_back(g_unix_signal_add(SIGINT, on_quit_signal, this));
     signal_sources_.push_back(g_unix_signal_add(SIGTERM, on_quit_signal, this));
     int status = g_application_run(G_APPLICATION(application_.get()), 0, nullptr);

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,16 @@ class GtkBackend : public Backend {
     void forget_window(GtkHostWindow* window);
 
   private:
+    // A launch that finds the instance gone tries this often in all before it gives up.
+    static constexpr int kRegisterAttempts = 5;
+    static constexpr std::chrono::milliseconds kNameReleaseWait{5000};
+
+    void make_application();
+    // Registers on the session bus: as the running instance (nothing returned), or as another
+    // launch of it, which hands its activation over and gives the status to end with. A
+    // hand-over that finds the instance gone waits for its name and tries again, so that the
+    // launch becomes the instance itself.
+    std::optional<int> register_instance();
     static void on_startup(GApplication* application, gpointer self);
     static void on_activate(GApplication* application, gpointer self);
     static void on_query_end(GtkApplication* application, gpointer self);

@@ -45,7 +45,9 @@ GtkHostWindow::GtkHostWindow(GtkBackend& backend, const WindowAttributes& attrib
       label_(attributes.label),
       webview_(std::move(webview)),
       maximizable_(attributes.maximizable),
-      minimizable_(attributes.minimizable) {
+      minimizable_(attributes.minimizable),
+      min_width_(attributes.min_width.value_or(0)),
+      min_height_(attributes.min_height.value_or(0)) {
     // The application keeps the toplevel in its window list; this reference is ours.
     window_ = retain(GTK_WINDOW(gtk_application_window_new(backend.application())));
     GtkWindow* w = window_.get();
@@ -171,6 +173,12 @@ Result<PhysicalSize> GtkHostWindow::outer_size() {
     if (!gdk || !gtk_widget_get_mapped(GTK_WIDGET(window_.get()))) return inner_size();
     GdkRectangle frame = window_frame(gdk);
     return PhysicalSize{static_cast<uint32_t>(frame.width), static_cast<uint32_t>(frame.height)};
+}
+
+Result<PhysicalSize> GtkHostWindow::min_inner_size() {
+    ALIVE_OR_RETURN();
+    return PhysicalSize{static_cast<uint32_t>(std::max(0, points(min_width_)) * scale()),
+                        static_cast<uint32_t>(std::max(0, points(min_height_)) * scale())};
 }
 
 Result<bool> GtkHostWindow::is_fullscreen() {
@@ -331,8 +339,9 @@ Status GtkHostWindow::start_dragging() {
                  : (mask & GDK_BUTTON2_MASK) ? 2
                  : (mask & GDK_BUTTON3_MASK) ? 3
                                              : 0;
-    // A move that no held button ends would leave the pointer grabbed.
-    if (button == 0) return Error{"no mouse button is pressed"};
+    // A move that no held button ends would leave the pointer grabbed: without one, nothing
+    // is dragged, and that is no failure.
+    if (button == 0) return {};
     int x = 0, y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
     gtk_window_begin_move_drag(window_.get(), button, x, y, gtk_get_current_event_time());
@@ -409,8 +418,10 @@ gboolean GtkHostWindow::on_configure_event(GtkWidget*, GdkEventConfigure* config
                                            gpointer self) {
     auto* window = static_cast<GtkHostWindow*>(self);
     // Before X maps the window, its configure events tell of a window the window manager has
-    // not placed yet (at the root's origin, or in a frame still being built).
-    if (!window->viewable_) return FALSE;
+    // not placed yet (at the root's origin, or in a frame still being built); while it is
+    // minimised, of a frame that is not on show.
+    if (!window->viewable_ || (window->state_ & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
+    window->leaving_iconic_ = false;
     auto scale = static_cast<uint32_t>(window->scale());
     window->report_geometry(PhysicalSize{static_cast<uint32_t>(configure->width) * scale,
                                          static_cast<uint32_t>(configure->height) * scale});
@@ -420,6 +431,10 @@ gboolean GtkHostWindow::on_configure_event(GtkWidget*, GdkEventConfigure* config
 gboolean GtkHostWindow::on_map_event(GtkWidget* widget, GdkEvent*, gpointer self) {
     auto* window = static_cast<GtkHostWindow*>(self);
     window->viewable_ = true;
+    // Mapped again after being minimised, the frame may still be where the window manager kept
+    // it meanwhile (openbox: below the screen); the manager's configure event that follows
+    // tells the real place.
+    if (window->leaving_iconic_ || (window->state_ & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
     GdkWindow* gdk = gtk_widget_get_window(widget);
     auto scale = static_cast<uint32_t>(window->scale());
     window->report_geometry(
@@ -429,13 +444,19 @@ gboolean GtkHostWindow::on_map_event(GtkWidget* widget, GdkEvent*, gpointer self
 }
 
 gboolean GtkHostWindow::on_unmap_event(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<GtkHostWindow*>(self)->viewable_ = false;
+    auto* window = static_cast<GtkHostWindow*>(self);
+    window->viewable_ = false;
+    window->leaving_iconic_ = false;
     return FALSE;
 }
 
 gboolean GtkHostWindow::on_window_state_event(GtkWidget*, GdkEventWindowState* event,
                                               gpointer self) {
-    static_cast<GtkHostWindow*>(self)->state_ = event->new_window_state;
+    auto* window = static_cast<GtkHostWindow*>(self);
+    if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) &&
+        !(event->new_window_state & GDK_WINDOW_STATE_ICONIFIED))
+        window->leaving_iconic_ = true;
+    window->state_ = event->new_window_state;
     return FALSE;
 }
 

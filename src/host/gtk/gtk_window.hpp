@@ -37,6 +37,7 @@ class GtkHostWindow : public Window, public std::enable_shared_from_this<GtkHost
     Result<PhysicalPosition> outer_position() override;
     Result<PhysicalSize> inner_size() override;
     Result<PhysicalSize> outer_size() override;
+    Result<PhysicalSize> min_inner_size() override;
     Result<bool> is_fullscreen() override;
     Result<bool> is_minimized() override;
     Result<bool> is_maximized() override;
@@ -100,9 +101,14 @@ class GtkHostWindow : public Window, public std::enable_shared_from_this<GtkHost
     bool maximizable_ = true;
     bool minimizable_ = true;
     bool centre_pending_ = false;
+    // Logical points, as the attributes give them.
+    double min_width_ = 0;
+    double min_height_ = 0;
     GdkWindowState state_ = GdkWindowState(0);
     // Mapped as X sees it, not as GTK has asked for.
     bool viewable_ = false;
+    // No longer minimised, and not yet placed again by the window manager.
+    bool leaving_iconic_ = false;
     std::optional<PhysicalSize> last_inner_;
     std::optional<PhysicalPosition> last_outer_;
     // Where a hidden window goes back to: the window manager would place it anew.

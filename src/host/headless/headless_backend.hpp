@@ -31,6 +31,7 @@ class HeadlessWindow : public Window {
     Result<PhysicalPosition> outer_position() override;
     Result<PhysicalSize> inner_size() override;
     Result<PhysicalSize> outer_size() override;
+    Result<PhysicalSize> min_inner_size() override;
     Result<bool> is_fullscreen() override;
     Result<bool> is_minimized() override;
     Result<bool> is_maximized() override;
@@ -60,6 +61,7 @@ class HeadlessWindow : public Window {
     // The window's state, for tests to read and change.
     struct State {
         PhysicalSize inner_size;
+        PhysicalSize min_inner_size;
         PhysicalPosition outer_position;
         uint32_t frame_width = 0;   // outer size minus inner size, each direction
         uint32_t title_height = 0;  // outer height minus inner height
@@ -113,14 +115,21 @@ class HeadlessWebview : public Webview {
 class RecordingNotifier : public Notifier {
   public:
     Status notify(const NotifyCall& call) override;
+    std::optional<std::vector<std::string>> capabilities() override;
     std::vector<NotifyCall> calls() const;
+    // How often the capabilities were asked for.
+    int capability_queries() const;
     std::optional<std::string> fail_with;
     // When set, every delivery waits for it before it is recorded, as a slow server would.
     std::shared_future<void> hold;
+    // What the server announces; absent: not known. Set it before the first notification.
+    std::optional<std::vector<std::string>> announced =
+        std::vector<std::string>{"body", "body-markup"};
 
   private:
     mutable std::mutex mutex_;
     std::vector<NotifyCall> calls_;
+    int capability_queries_ = 0;
 };
 
 struct HeadlessOptions {

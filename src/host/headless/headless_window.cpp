@@ -13,6 +13,8 @@ uint32_t to_pixels(double points, double scale) {
 HeadlessWindow::HeadlessWindow(const WindowAttributes& attributes, double scale_factor)
     : label_(attributes.label), scale_(scale_factor) {
     state.inner_size = {to_pixels(attributes.width, scale_), to_pixels(attributes.height, scale_)};
+    state.min_inner_size = {to_pixels(attributes.min_width.value_or(0), scale_),
+                            to_pixels(attributes.min_height.value_or(0), scale_)};
     state.title = attributes.title;
     state.resizable = attributes.resizable;
     state.maximizable = attributes.maximizable;
@@ -58,6 +60,9 @@ Result<PhysicalSize> HeadlessWindow::outer_size() {
     HEADLESS_QUERY(outer_size, (PhysicalSize{state.inner_size.width + 2 * state.frame_width,
                                              state.inner_size.height + state.title_height +
                                                  state.frame_width}));
+}
+Result<PhysicalSize> HeadlessWindow::min_inner_size() {
+    HEADLESS_QUERY(min_inner_size, state.min_inner_size);
 }
 Result<bool> HeadlessWindow::is_fullscreen() {
     HEADLESS_QUERY(is_fullscreen, state.fullscreen);
@@ -177,6 +182,17 @@ Status RecordingNotifier::notify(const NotifyCall& call) {
     calls_.push_back(call);
     if (fail_with) return Error{*fail_with};
     return {};
+}
+
+std::optional<std::vector<std::string>> RecordingNotifier::capabilities() {
+    std::lock_guard lock(mutex_);
+    ++capability_queries_;
+    return announced;
+}
+
+int RecordingNotifier::capability_queries() const {
+    std::lock_guard lock(mutex_);
+    return capability_queries_;
 }
 
 std::vector<NotifyCall> RecordingNotifier::calls() const {

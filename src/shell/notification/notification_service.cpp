@@ -1,12 +1,17 @@
 #include "shell/notification/notification_service.hpp"
 
+#include <iostream>
+
 #include "shell/notification/notification_script.hpp"
 
 namespace orvane::shell {
 
-NotificationService::NotificationService(std::string product_name, std::string identifier)
+NotificationService::NotificationService(std::string product_name, std::string identifier,
+                                         host::SerialWorker::Limits queue,
+                                         host::ThreadStarter start)
     : identity_{std::move(product_name), std::move(identifier)},
-      script_(render_notification_script()) {}
+      script_(render_notification_script()),
+      delivery_(queue, std::move(start)) {}
 
 Status NotificationService::setup(host::App& app, std::string_view /*settings_json*/) {
     app.manage(std::make_shared<NotificationState>(NotificationState{app.weak_from_this()}));
@@ -30,17 +35,32 @@ bool NotificationService::handle_command(host::App& app, host::CommandCall& call
     return true;
 }
 
-void NotificationService::notify(host::App& app, const host::CommandCall& call) const {
+void NotificationService::on_run_event(host::App&, host::RunEvent& event) {
+    if (event.kind == host::RunEventKind::Exit) delivery_.stop();
+}
+
+void NotificationService::notify(host::App& app, const host::CommandCall& call) {
     auto data = read_notify_arguments(call);
     if (!data) return call.reject(data.error().message);
-    // The worker holds the application, and with it the notifier, until the delivery is done.
-    app.runtime().spawn_blocking(
-        [weak = app.weak_from_this(), notification = make_notify_call(*data, identity_)] {
-            if (auto app = weak.lock()) {
-                // Delivery failures reach no one: the page has had its answer.
-                (void)app->backend().notifier().notify(notification);
-            }
-        });
+    const size_t weight = data->title.value_or("").size() + data->body.value_or("").size() +
+                          data->sound.value_or("").size();
+    // The worker holds the application, and with it the notifier, while it delivers.
+    auto queued = delivery_.submit(
+        [weak = app.weak_from_this(), data = std::move(*data), identity = identity_] {
+            auto app = weak.lock();
+            if (!app) return;
+            host::Notifier& notifier = app->backend().notifier();
+            auto reading = body_reading(notifier.capabilities());
+            // Delivery failures reach no one: the page has had its answer.
+            (void)notifier.notify(make_notify_call(data, identity, reading));
+        },
+        weight);
+    if (!queued) return call.reject(queued.error().message);
+    if (*queued == host::SerialWorker::Queued::Full) {
+        // The newest is the one dropped: the ones waiting keep their place and their order.
+        std::cerr << "notification dropped: " << delivery_.waiting()
+                  << " others are waiting for the notification server" << std::endl;
+    }
     call.resolve(nullptr);
 }
 

@@ -24,13 +24,22 @@ std::string escape_body_markup(std::string_view text) {
     return out;
 }
 
+BodyReading body_reading(const std::optional<std::vector<std::string>>& capabilities) {
+    if (!capabilities) return BodyReading::Markup;
+    for (const auto& capability : *capabilities) {
+        if (capability == "body-markup") return BodyReading::Markup;
+    }
+    return BodyReading::PlainText;
+}
+
 host::NotifyCall make_notify_call(const NotificationData& data,
-                                  const NotificationIdentity& identity) {
+                                  const NotificationIdentity& identity, BodyReading reading) {
     host::NotifyCall call;
     call.app_name = identity.product_name;
     // The summary is plain text to every server; only the body may be read as markup.
     call.summary = data.title.value_or(identity.product_name);
-    call.body = escape_body_markup(data.body.value_or(""));
+    const std::string body = data.body.value_or("");
+    call.body = reading == BodyReading::Markup ? escape_body_markup(body) : body;
     call.hints["desktop-entry"] = identity.identifier;
     const std::string sound = data.sound.value_or("");
     if (sound.empty()) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/notifier.hpp"
 #include "shell/notification/notification_data.hpp"
@@ -22,8 +24,16 @@ inline constexpr std::string_view kFreedesktopDefaultSound = "message-new-instan
 // Escapes text for a notification body, which servers may read as markup.
 std::string escape_body_markup(std::string_view text);
 
-// The desktop notification a page's notification becomes.
+// How the server reads a notification's body.
+enum class BodyReading { Markup, PlainText };
+
+// A server reads the body as markup when it announces "body-markup". One whose capabilities
+// are not known may: its body is escaped, which such a server shows as the text itself.
+BodyReading body_reading(const std::optional<std::vector<std::string>>& capabilities);
+
+// The desktop notification a page's notification becomes: its body is the page's text,
+// escaped where the server reads markup.
 host::NotifyCall make_notify_call(const NotificationData& data,
-                                  const NotificationIdentity& identity);
+                                  const NotificationIdentity& identity, BodyReading reading);
 
 }  // namespace orvane::shell

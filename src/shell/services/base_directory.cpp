@@ -65,17 +65,18 @@ Folder child(const Folder& parent, std::string_view name) {
 }
 
 // A user folder from user-dirs.dirs, read when asked so that a change made by the desktop
-// while the program runs is seen.
-Folder user_folder(const PathEnvironment& env, std::string_view name) {
-    auto config = config_home(env);
-    if (!config || env.home.empty()) return std::nullopt;
-    std::ifstream file(*config + "/user-dirs.dirs");
-    if (!file) return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    auto dirs = parse_user_dirs(text, env.home);
-    auto it = dirs.find(name);
-    if (it == dirs.end()) return std::nullopt;
-    return it->second;
+// while the program runs is seen. Without the file, or without the folder's entry in it, the
+// folder is the conventional one in the home folder, as xdg-user-dirs itself makes it.
+Folder user_folder(const PathEnvironment& env, std::string_view name,
+                   std::string_view conventional) {
+    if (env.home.empty()) return std::nullopt;
+    if (auto config = config_home(env)) {
+        std::ifstream file(*config + "/user-dirs.dirs");
+        std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        auto dirs = parse_user_dirs(text, env.home);
+        if (auto it = dirs.find(name); it != dirs.end()) return it->second;
+    }
+    return under_home(env, conventional);
 }
 
 // Contents/Resources when the program runs as <name>.app/Contents/MacOS/<exe>, else the
@@ -100,7 +101,7 @@ Folder folder_of(BaseDirectory directory, const PathEnvironment& env, std::strin
     using D = BaseDirectory;
     switch (directory) {
         case D::Audio:
-            return user_folder(env, "XDG_MUSIC_DIR");
+            return user_folder(env, "XDG_MUSIC_DIR", "Music");
         case D::Cache:
             return cache_home(env);
         case D::Config:
@@ -109,15 +110,15 @@ Folder folder_of(BaseDirectory directory, const PathEnvironment& env, std::strin
         case D::LocalData:
             return data_home(env);
         case D::Document:
-            return user_folder(env, "XDG_DOCUMENTS_DIR");
+            return user_folder(env, "XDG_DOCUMENTS_DIR", "Documents");
         case D::Download:
-            return user_folder(env, "XDG_DOWNLOAD_DIR");
+            return user_folder(env, "XDG_DOWNLOAD_DIR", "Downloads");
         case D::Picture:
-            return user_folder(env, "XDG_PICTURES_DIR");
+            return user_folder(env, "XDG_PICTURES_DIR", "Pictures");
         case D::Public:
-            return user_folder(env, "XDG_PUBLICSHARE_DIR");
+            return user_folder(env, "XDG_PUBLICSHARE_DIR", "Public");
         case D::Video:
-            return user_folder(env, "XDG_VIDEOS_DIR");
+            return user_folder(env, "XDG_VIDEOS_DIR", "Videos");
         case D::Resource:
             return resource_folder(env);
         case D::Temp:
@@ -132,7 +133,7 @@ Folder folder_of(BaseDirectory directory, const PathEnvironment& env, std::strin
         case D::AppLog:
             return child(child(state_home(env), identifier), "logs");
         case D::Desktop:
-            return user_folder(env, "XDG_DESKTOP_DIR");
+            return user_folder(env, "XDG_DESKTOP_DIR", "Desktop");
         case D::Executable:
             return under_home(env, ".local/bin");
         case D::Font:
@@ -143,7 +144,7 @@ Folder folder_of(BaseDirectory directory, const PathEnvironment& env, std::strin
         case D::Runtime:
             return absolute_variable(env, "XDG_RUNTIME_DIR");
         case D::Template:
-            return user_folder(env, "XDG_TEMPLATES_DIR");
+            return user_folder(env, "XDG_TEMPLATES_DIR", "Templates");
     }
     return std::nullopt;
 }

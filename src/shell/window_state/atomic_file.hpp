@@ -7,9 +7,23 @@
 
 namespace orvane::shell::window_state {
 
-// Replaces a file's content in one step: the text goes to "<file>.tmp" in the same folder, is
-// flushed to disk and then renamed over the file. Any failure before the rename leaves the old
-// file as it was and removes the temporary one.
+// Replaces a file's content in one step, so that a reader, or the next start after a crash or
+// a kill, finds either the old text or the new one. The new text is written to a file of its
+// own in the same folder (nameless until it is complete where the file system allows, else
+// with a name no other save uses), with the mode of the file it replaces (0600 for a new one),
+// flushed to disk and renamed over the file; then the folder is flushed, so that the rename
+// itself is on disk. A file that is a symbolic link keeps its link: its target is replaced.
+// Any failure leaves the old file as it was and no temporary file.
+//
+// A save killed in the moment between naming its finished temporary file and renaming it
+// leaves that file behind (the system has no call that replaces a file by a nameless one); the
+// next save removes it, and so does `remove_temporary_files`.
 Status replace_file_atomically(const std::filesystem::path& file, std::string_view content);
+
+// Removes the temporary files that saves of `file` (or of its link's target) left behind.
+void remove_temporary_files(const std::filesystem::path& file);
+
+// The prefix of the temporary files that replacing `file` uses.
+std::string temporary_prefix(const std::filesystem::path& file);
 
 }  // namespace orvane::shell::window_state

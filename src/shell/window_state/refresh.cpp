@@ -16,11 +16,13 @@ Status refresh_window_state(WindowState& entry, host::Window& window, StateFlags
         minimized = *answer;
     }
     if (flags.any(StateFlags::MAXIMIZED)) entry.maximized = maximized;
-    if (flags.any(StateFlags::FULLSCREEN)) {
+    bool fullscreen = false;
+    if (flags.any(StateFlags::SIZE | StateFlags::POSITION | StateFlags::FULLSCREEN)) {
         auto answer = window.is_fullscreen();
         if (!answer) return answer.error();
-        entry.fullscreen = *answer;
+        fullscreen = *answer;
     }
+    if (flags.any(StateFlags::FULLSCREEN)) entry.fullscreen = fullscreen;
     if (flags.any(StateFlags::DECORATIONS)) {
         auto answer = window.is_decorated();
         if (!answer) return answer.error();
@@ -31,7 +33,8 @@ Status refresh_window_state(WindowState& entry, host::Window& window, StateFlags
         if (!answer) return answer.error();
         entry.visible = *answer;
     }
-    const bool normal = !maximized && !minimized;
+    // Full screen is kept like maximised: the geometry to return to is the normal one.
+    const bool normal = !maximized && !minimized && !fullscreen;
     if (flags.any(StateFlags::SIZE) && normal) {
         auto size = window.inner_size();
         if (!size) return size.error();

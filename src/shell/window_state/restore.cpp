@@ -10,37 +10,25 @@ namespace {
 using host::PhysicalPosition;
 using host::PhysicalSize;
 
-bool corner_on(int64_t x, int64_t y, const host::Monitor& monitor) {
-    const int64_t left = monitor.position.x;
-    const int64_t top = monitor.position.y;
-    return left <= x && x < left + monitor.size.width && top <= y && y < top + monitor.size.height;
-}
-
 Status show_and_focus(host::Window& window) {
     if (auto shown = window.show(); !shown) return shown;
     return window.focus();
 }
 
-Status apply_saved(host::Window& window, const WindowState& saved,
-                   const std::vector<host::Monitor>& monitors, StateFlags flags) {
+Status apply_saved(host::Window& window, const WindowState& saved, const Desktop& desktop,
+                   StateFlags flags) {
     if (flags.any(StateFlags::DECORATIONS)) {
         if (auto s = window.set_decorations(saved.decorated); !s) return s;
     }
-    if (flags.any(StateFlags::POSITION)) {
-        bool on_a_monitor = false;
-        for (const auto& monitor : monitors)
-            on_a_monitor = on_a_monitor || touches_monitor(saved, monitor);
-        // Off every monitor (a display was removed): keep the position the window was made with.
-        if (on_a_monitor) {
-            // A maximised window's own position is the maximised one; it returns to where it
-            // was before.
-            PhysicalPosition to = saved.maximized ? PhysicalPosition{saved.prev_x, saved.prev_y}
-                                                  : PhysicalPosition{saved.x, saved.y};
-            if (auto s = window.set_position(to); !s) return s;
-        }
+    // Fitted to today's monitors before anything is applied: a size the desktop cannot show
+    // costs the web view memory in proportion to its area.
+    const auto placement =
+        place_saved_window(saved, desktop, window.min_inner_size().value_or(PhysicalSize{}));
+    if (flags.any(StateFlags::POSITION) && placement.position) {
+        if (auto s = window.set_position(*placement.position); !s) return s;
     }
     if (flags.any(StateFlags::SIZE)) {
-        if (auto s = window.set_size(PhysicalSize{saved.width, saved.height}); !s) return s;
+        if (auto s = window.set_size(placement.size); !s) return s;
     }
     if (flags.any(StateFlags::MAXIMIZED) && saved.maximized) {
         if (auto s = window.maximize(); !s) return s;
@@ -89,23 +77,17 @@ Result<WindowState> read_live(host::Window& window, StateFlags flags) {
 
 }  // namespace
 
-bool touches_monitor(const WindowState& state, const host::Monitor& monitor) {
-    const int64_t left = state.x;
-    const int64_t top = state.y;
-    const int64_t right = left + state.width;
-    const int64_t bottom = top + state.height;
-    return corner_on(left, top, monitor) || corner_on(right, top, monitor) ||
-           corner_on(left, bottom, monitor) || corner_on(right, bottom, monitor);
+Desktop desktop_of(host::Backend& backend) {
+    return Desktop{backend.available_monitors(), backend.primary_monitor()};
 }
 
 Status restore_window(host::Window& window, WindowStateCache& cache,
-                      RestoringWindowState& restoring, const std::vector<host::Monitor>& monitors,
-                      StateFlags flags) {
+                      RestoringWindowState& restoring, const Desktop& desktop, StateFlags flags) {
     std::lock_guard restoring_lock(restoring);
     return cache.with([&](WindowStates& states) -> Status {
         auto entry = states.find(window.label());
         if (entry != states.end() && !entry->second.is_default()) {
-            return apply_saved(window, entry->second, monitors, flags);
+            return apply_saved(window, entry->second, desktop, flags);
         }
         auto live = read_live(window, flags);
         if (!live) return live.error();

@@ -13,8 +13,10 @@ bool restore_running(RestoringWindowState& restoring) {
     return false;
 }
 
-bool minimized(host::Window& window) {
-    return window.is_minimized().value_or(false);
+// Geometry reported while minimised or in full screen is not the window's normal geometry; a
+// failing query counts as no.
+bool minimized_or_fullscreen(host::Window& window) {
+    return window.is_minimized().value_or(false) || window.is_fullscreen().value_or(false);
 }
 
 bool counts_as_maximized(host::Window& window) {
@@ -32,7 +34,7 @@ host::Window::Listener make_tracker(std::string label, std::shared_ptr<WindowSta
         switch (event.kind) {
             case host::WindowEventKind::Resized:
                 if (!flags.any(StateFlags::SIZE) || restore_running(*restoring)) return;
-                if (minimized(window) || counts_as_maximized(window)) return;
+                if (minimized_or_fullscreen(window) || counts_as_maximized(window)) return;
                 cache->with([&](WindowStates& states) {
                     auto entry = states.find(label);
                     if (entry == states.end()) return;
@@ -42,7 +44,7 @@ host::Window::Listener make_tracker(std::string label, std::shared_ptr<WindowSta
                 return;
             case host::WindowEventKind::Moved:
                 if (!flags.any(StateFlags::POSITION) || restore_running(*restoring)) return;
-                if (minimized(window)) return;
+                if (minimized_or_fullscreen(window)) return;
                 cache->with([&](WindowStates& states) {
                     auto entry = states.find(label);
                     if (entry == states.end()) return;

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "shell/window_state/atomic_file.hpp"
 #include "shell/window_state/restore.hpp"
 #include "shell/window_state/save.hpp"
 #include "shell/window_state/state_file.hpp"
@@ -70,7 +71,8 @@ Result<std::string> label_argument(const host::CommandCall& call) {
 template <class Work>
 void answer_from_worker(host::App& app, const host::CommandCall& call, Work work) {
     auto self = app.shared_from_this();
-    app.runtime().spawn([self, responder = call.responder, work = std::move(work)]() mutable {
+    auto responder = call.responder;
+    auto spawned = app.runtime().spawn([self, responder, work = std::move(work)]() mutable {
         auto done = self->run_on_main([&self, &work]() -> Status { return work(*self); });
         Status status = done ? std::move(*done) : Status{done.error()};
         if (status) {
@@ -79,6 +81,7 @@ void answer_from_worker(host::App& app, const host::CommandCall& call, Work work
             responder->reply(host::Reply::error(status.error().message));
         }
     });
+    if (!spawned) responder->reply(host::Reply::error(spawned.error().message));
 }
 
 }  // namespace
@@ -94,6 +97,8 @@ Status WindowStateService::setup(host::App& app, std::string_view) {
         // replaces it.
         auto read = read_state_file(*folder_ / file_name_);
         if (read) states = std::move(*read);
+        // A save killed at the wrong moment may have left its finished copy behind.
+        remove_temporary_files(*folder_ / file_name_);
     }
     cache_ = std::make_shared<WindowStateCache>(std::move(states));
     restoring_ = std::make_shared<RestoringWindowState>();
@@ -103,7 +108,7 @@ Status WindowStateService::setup(host::App& app, std::string_view) {
 }
 
 void WindowStateService::on_window_created(host::App& app, host::Window& window) {
-    (void)restore_window(window, *cache_, *restoring_, app.backend().available_monitors(), flags_);
+    (void)restore_window(window, *cache_, *restoring_, desktop_of(app.backend()), flags_);
     cache_->with([&](WindowStates& states) { states.try_emplace(window.label()); });
     window.add_listener(make_tracker(window.label(), cache_, restoring_, flags_));
 }
@@ -138,7 +143,7 @@ bool WindowStateService::handle_command(host::App& app, host::CommandCall& call)
                                auto pair = on_main.find_webview_window(label);
                                if (!pair) return Error{"Couldn't find window with label: " + label};
                                return restore_window(*pair->window, *cache, *restoring,
-                                                     on_main.backend().available_monitors(), flags);
+                                                     desktop_of(on_main.backend()), flags);
                            });
         return true;
     }

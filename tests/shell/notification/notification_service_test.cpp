@@ -241,5 +241,150 @@ TEST_F(NotificationServiceTest, NotifyIsAnsweredBeforeASlowServerTakesTheNotific
     EXPECT_EQ(wait_for_notifications(1).size(), 1u);
 }
 
+// A service whose worker is held by a slow server: its first notification is being delivered
+// and the rest wait.
+class HeldNotificationServiceTest : public NotificationServiceTest {
+  protected:
+    void hold_server() {
+        h.backend->recording_notifier().hold = server_answers.get_future().share();
+    }
+    void answer() { server_answers.set_value(); }
+    // The worker has taken the first notification (it asks the capabilities first).
+    void wait_until_delivering() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (h.backend->recording_notifier().capability_queries() == 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::vector<std::string> summaries(const std::vector<NotifyCall>& calls) {
+        std::vector<std::string> out;
+        for (const auto& call : calls)
+            out.push_back(call.summary);
+        return out;
+    }
+    std::promise<void> server_answers;
+};
+
+TEST_F(HeldNotificationServiceTest, AFloodIsDeliveredInOrderAndWhatDoesNotFitIsDropped) {
+    NotificationService small{"Orvane", "app.orvane.desktop", {3, 1 << 20}};
+    ASSERT_TRUE(small.setup(*h.app, "").ok());
+    hold_server();
+    auto notify = [&](int i) {
+        auto responder = std::make_shared<RecordingResponder>();
+        host::CommandCall call;
+        call.command = "notify";
+        call.body = json{{"options", {{"title", std::to_string(i)}}}};
+        call.responder = responder;
+        small.handle_command(*h.app, call);
+        return responder->replies();
+    };
+    ASSERT_EQ(notify(0).size(), 1u);
+    wait_until_delivering();
+    ::testing::internal::CaptureStderr();
+    for (int i = 1; i < 10; ++i) {
+        auto replies = notify(i);
+        // Every page call is answered at once, dropped or not.
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0].data, "null");
+    }
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    answer();
+    // The newest are dropped: the ones that wait keep their place and their order.
+    EXPECT_EQ(summaries(wait_for_notifications(4)), (std::vector<std::string>{"0", "1", "2", "3"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(h.backend->recording_notifier().calls().size(), 4u);
+    // One line for each dropped notification, with none of the page's text in it.
+    const std::string line =
+        "notification dropped: 3 others are waiting for the notification server\n";
+    std::string expected;
+    for (int i = 4; i < 10; ++i)
+        expected += line;
+    EXPECT_EQ(errors, expected);
+}
+
+TEST_F(HeldNotificationServiceTest, QuittingDropsWhatWaitsAndWaitsForNothing) {
+    hold_server();
+    send("notify", json{{"options", {{"title", "delivering"}}}});
+    wait_until_delivering();
+    send("notify", json{{"options", {{"title", "waiting"}}}});
+    host::RunEvent exit{host::RunEventKind::Exit};
+    service.on_run_event(*h.app, exit);  // returns while the first delivery is held
+    auto after = send("notify", json{{"options", {{"title", "after exit"}}}});
+    ASSERT_EQ(after.replies.size(), 1u);
+    EXPECT_EQ(after.replies[0].kind, Reply::Kind::Failure);
+    answer();
+    EXPECT_EQ(summaries(wait_for_notifications(1)), std::vector<std::string>{"delivering"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(h.backend->recording_notifier().calls().size(), 1u);
+}
+
+TEST_F(NotificationServiceTest, AWorkerThatCannotStartRefusesThatCallOnly) {
+    int failures = 1;
+    NotificationService starved{"Orvane", "app.orvane.desktop", kNotificationQueue,
+                                [&failures](std::function<void()> body) -> Status {
+                                    if (failures-- > 0)
+                                        return Error{"failed to start a thread: out of memory"};
+                                    return host::start_detached_thread(std::move(body));
+                                }};
+    ASSERT_TRUE(starved.setup(*h.app, "").ok());
+    auto call = [&](const char* title) {
+        auto responder = std::make_shared<RecordingResponder>();
+        host::CommandCall notify;
+        notify.command = "notify";
+        notify.body = json{{"options", {{"title", title}}}};
+        notify.responder = responder;
+        EXPECT_TRUE(starved.handle_command(*h.app, notify));
+        return responder->replies();
+    };
+    auto refused = call("refused");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].kind, Reply::Kind::Failure);
+    EXPECT_EQ(refused[0].data, json("failed to start a thread: out of memory").dump());
+    auto delivered = call("delivered");
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].data, "null");
+    auto calls = wait_for_notifications(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].summary, "delivered");
+}
+
+TEST_F(NotificationServiceTest, TheBodyIsEscapedOnlyForAServerThatMayReadMarkup) {
+    const std::string text = "<b>bold</b> & <i>x</i>";
+    const std::string escaped = "&lt;b&gt;bold&lt;/b&gt; &amp; &lt;i&gt;x&lt;/i&gt;";
+    struct Case {
+        const char* what;
+        std::optional<std::vector<std::string>> announced;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"announces body-markup", std::vector<std::string>{"body", "body-markup", "actions"},
+         escaped},
+        {"announces body only", std::vector<std::string>{"body", "actions"}, text},
+        {"announces nothing", std::vector<std::string>{}, text},
+        {"not known", std::nullopt, escaped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::HeadlessApp app;
+        NotificationService fresh{"Orvane", "app.orvane.desktop"};
+        ASSERT_TRUE(fresh.setup(*app.app, "").ok());
+        app.backend->recording_notifier().announced = c.announced;
+        auto responder = std::make_shared<RecordingResponder>();
+        host::CommandCall call;
+        call.command = "notify";
+        call.body = json{{"options", {{"title", "T & <t>"}, {"body", text}}}};
+        call.responder = responder;
+        fresh.handle_command(*app.app, call);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (app.backend->recording_notifier().calls().empty() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto calls = app.backend->recording_notifier().calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].body, c.body);
+        EXPECT_EQ(calls[0].summary, "T & <t>");  // plain text to every server
+    }
+}
+
 }  // namespace
 }  // namespace orvane::shell

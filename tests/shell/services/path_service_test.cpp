@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "support/headless_app.hpp"
 #include "support/service_call.hpp"
@@ -51,12 +53,12 @@ TEST(PathServiceDirectories, DefaultsUnderTheHomeFolder) {
     expect_cases(
         service,
         {
-            {"resolve_directory", directory(1), error("unknown path")},  // no user-dirs.dirs
+            {"resolve_directory", directory(1), folder("/home/u/Music")},  // no user-dirs.dirs
             {"resolve_directory", directory(2), folder("/home/u/.cache")},
             {"resolve_directory", directory(3), folder("/home/u/.config")},
             {"resolve_directory", directory(4), folder("/home/u/.local/share")},
             {"resolve_directory", directory(5), folder("/home/u/.local/share")},
-            {"resolve_directory", directory(6), error("unknown path")},
+            {"resolve_directory", directory(6), folder("/home/u/Documents")},
             {"resolve_directory", directory(11), folder("/opt/orvane/bin")},
             {"resolve_directory", directory(12), folder("/tmp")},
             {"resolve_directory", directory(13), folder("/home/u/.config/app.orvane.desktop")},
@@ -65,12 +67,12 @@ TEST(PathServiceDirectories, DefaultsUnderTheHomeFolder) {
             {"resolve_directory", directory(16), folder("/home/u/.cache/app.orvane.desktop")},
             {"resolve_directory", directory(17),
              folder("/home/u/.local/state/app.orvane.desktop/logs")},
-            {"resolve_directory", directory(18), error("unknown path")},
+            {"resolve_directory", directory(18), folder("/home/u/Desktop")},
             {"resolve_directory", directory(19), folder("/home/u/.local/bin")},
             {"resolve_directory", directory(20), folder("/home/u/.local/share/fonts")},
             {"resolve_directory", directory(21), folder("/home/u")},
             {"resolve_directory", directory(22), error("unknown path")},
-            {"resolve_directory", directory(23), error("unknown path")},
+            {"resolve_directory", directory(23), folder("/home/u/Templates")},
             {"resolve_directory", directory(21, "a/../b.json"), folder("/home/u/b.json")},
             {"resolve_directory", R"({"directory":13,"path":null})",
              folder("/home/u/.config/app.orvane.desktop")},
@@ -115,7 +117,7 @@ TEST(PathServiceDirectories, FollowTheXdgVariablesAndUserDirs) {
                      {"resolve_directory", directory(1), folder("/home/u/Music")},
                      {"resolve_directory", directory(18), folder("/home/u/Schreibtisch")},
                      {"resolve_directory", directory(23), folder("/srv/templates")},
-                     {"resolve_directory", directory(7), error("unknown path")},
+                     {"resolve_directory", directory(7), folder("/home/u/Downloads")},
                      {"resolve_directory", directory(2), folder("/home/u/.cache")},
                      {"resolve_directory", directory(3), folder(config.string())},
                      {"resolve_directory", directory(4), folder("/d")},
@@ -128,6 +130,64 @@ TEST(PathServiceDirectories, FollowTheXdgVariablesAndUserDirs) {
                       folder("/Applications/Orvane.app/Contents/Resources")},
                      {"resolve_directory", directory(12), folder("/var/tmp")},
                  });
+    std::filesystem::remove_all(config);
+}
+
+TEST(PathServiceDirectories, UserFoldersWithAndWithoutUserDirs) {
+    auto config = std::filesystem::path(::testing::TempDir()) / "orvane-user-dirs";
+    std::filesystem::remove_all(config);
+    std::filesystem::create_directories(config);
+    auto env = bare_environment();
+    env.variables = {{"XDG_CONFIG_HOME", config.string()}};
+    // The eight user folders: their number, their user-dirs.dirs name and the conventional one.
+    struct Folder {
+        int number;
+        const char* variable;
+        const char* conventional;
+    };
+    const Folder folders[] = {
+        {18, "XDG_DESKTOP_DIR", "Desktop"},   {6, "XDG_DOCUMENTS_DIR", "Documents"},
+        {7, "XDG_DOWNLOAD_DIR", "Downloads"}, {1, "XDG_MUSIC_DIR", "Music"},
+        {8, "XDG_PICTURES_DIR", "Pictures"},  {9, "XDG_PUBLICSHARE_DIR", "Public"},
+        {10, "XDG_VIDEOS_DIR", "Videos"},     {23, "XDG_TEMPLATES_DIR", "Templates"},
+    };
+    struct Layout {
+        const char* what;
+        std::optional<std::string> file;
+        std::function<std::string(const Folder&)> expected;
+    };
+    const Layout cases[] = {
+        {"no user-dirs.dirs", std::nullopt,
+         [](const Folder& f) { return std::string("/home/u/") + f.conventional; }},
+        {"an empty user-dirs.dirs", "",
+         [](const Folder& f) { return std::string("/home/u/") + f.conventional; }},
+        {"each folder named in the file", "*",
+         [](const Folder& f) { return std::string("/home/u/Eigene ") + f.conventional; }},
+        {"a folder the file sets to the home folder itself", "$HOME/",
+         [](const Folder&) { return std::string("/home/u"); }},
+        {"an entry that does not read keeps the convention", "bad",
+         [](const Folder& f) { return std::string("/home/u/") + f.conventional; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(config / "user-dirs.dirs");
+        if (c.file) {
+            std::ofstream file(config / "user-dirs.dirs");
+            for (const auto& f : folders) {
+                if (*c.file == "*")
+                    file << f.variable << "=\"$HOME/Eigene " << f.conventional << "\"\n";
+                else if (*c.file == "bad")
+                    file << f.variable << "=relative/" << f.conventional << "\n";
+                else if (!c.file->empty())
+                    file << f.variable << "=\"" << *c.file << "\"\n";
+            }
+        }
+        PathService service(kId, env);
+        std::vector<Case> table;
+        for (const auto& f : folders)
+            table.push_back({"resolve_directory", directory(f.number), folder(c.expected(f))});
+        expect_cases(service, table);
+    }
     std::filesystem::remove_all(config);
 }
 

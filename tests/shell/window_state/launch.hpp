@@ -12,8 +12,8 @@
 namespace orvane::shell::window_state {
 
 // One run of the program on the headless backend: the window-state service set up on a
-// folder, the window "main" (800x600, centred: at 560,240 on the 1920x1080 monitor) created,
-// and the window behaviour wired as the product wires it.
+// folder, the window "main" (800x600, at least 420x600 as the product's, centred: at 560,240
+// on the 1920x1080 monitor) created, and the window behaviour wired as the product wires it.
 struct Launch {
     explicit Launch(const std::filesystem::path& folder,
                     host::headless::HeadlessOptions options = {})
@@ -25,6 +25,8 @@ struct Launch {
         main.label = "main";
         main.width = 800;
         main.height = 600;
+        main.min_width = 420;
+        main.min_height = 600;
         main.center = true;
         h.app->set_configured_windows({main});
         h.app->add_window_listener(close_request_handler);

@@ -1,6 +1,7 @@
 #include "shell/window_state/window_state_service.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -59,13 +60,23 @@ TEST_F(WindowStateFile, AFileThatDoesNotReadIsIgnoredAsAWholeAndReplacedAtExit) 
         EXPECT_EQ(launch.cache(), (WindowStates{{"main", kCreatedMain}}));
         launch.quit();
         EXPECT_EQ(testing::read_file(file()), file_with({{"main", kCreatedMain}}));
-        EXPECT_FALSE(fs::exists(folder() / ".window-state.json.tmp"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1);
     }
 }
 
-TEST_F(WindowStateFile, RestoresTheSavedStateAndMovesOnlyWhenTheRectangleTouchesAMonitor) {
+TEST_F(WindowStateFile, RestoresTheSavedStateFittedToTheMonitorsOfToday) {
+    // The work area leaves 30 pixels of the primary monitor to a panel.
     const Monitor primary{"one", {1920, 1080}, {0, 0}, {1920, 1050}, {0, 0}, 1};
     const Monitor second{"two", {1280, 1024}, {1920, 0}, {1280, 1024}, {1920, 0}, 1};
+    const Monitor small{"small", {800, 480}, {0, 0}, {800, 480}, {0, 0}, 1};
+    auto applied = [](std::string position, std::string size) {
+        Operations operations{"set_decorations true"};
+        if (!position.empty()) operations.push_back("set_position " + position);
+        operations.push_back("set_size " + size);
+        for (const char* rest : {"set_fullscreen false", "show", "focus"})
+            operations.push_back(rest);
+        return operations;
+    };
     struct Case {
         const char* name;
         WindowState saved;
@@ -76,38 +87,64 @@ TEST_F(WindowStateFile, RestoresTheSavedStateAndMovesOnlyWhenTheRectangleTouches
         {"inside the monitor",
          {1000, 700, 100, 50, 0, 0, false, true, true, false},
          {primary},
-         {"set_decorations true", "set_position 100,50", "set_size 1000x700",
-          "set_fullscreen false", "show", "focus"}},
-        {"one corner on the monitor",
+         applied("100,50", "1000x700")},
+        {"one corner on the monitor: the place is the user's",
          {800, 600, -500, 100, 0, 0, false, true, true, false},
          {primary},
-         {"set_decorations true", "set_position -500,100", "set_size 800x600",
-          "set_fullscreen false", "show", "focus"}},
+         applied("-500,100", "800x600")},
         {"on the second monitor",
          {800, 600, 2000, 100, 0, 0, false, true, true, false},
          {primary, second},
-         {"set_decorations true", "set_position 2000,100", "set_size 800x600",
-          "set_fullscreen false", "show", "focus"}},
-        {"on no monitor: only the size",
+         applied("2000,100", "800x600")},
+        {"on a monitor that is gone: centred in the primary's work area",
          {800, 600, 2000, 100, 0, 0, false, true, true, false},
          {primary},
-         {"set_decorations true", "set_size 800x600", "set_fullscreen false", "show", "focus"}},
+         applied("560,225", "800x600")},
+        {"a negative place off every monitor: centred",
+         {800, 600, -5000, -3000, 0, 0, false, true, true, false},
+         {primary},
+         applied("560,225", "800x600")},
+        {"100000 by 100000: cut to the work area, from its corner",
+         {100000, 100000, 0, 0, 0, 0, false, true, true, false},
+         {primary},
+         applied("0,0", "1920x1050")},
+        {"30000 by 30000 placed inside: cut, and pulled to the work area's corner",
+         {30000, 30000, 100, 100, 0, 0, false, true, true, false},
+         {primary},
+         applied("0,0", "1920x1050")},
+        {"only too wide: only the width is cut and the row kept",
+         {5000, 600, 100, 100, 0, 0, false, true, true, false},
+         {primary},
+         applied("0,100", "1920x600")},
+        {"cut to the monitor it mostly lies on",
+         {2500, 1000, 2000, 0, 0, 0, false, true, true, false},
+         {primary, second},
+         applied("1920,0", "1280x1000")},
+        {"never below the window's minimum size",
+         {200, 100, 100, 50, 0, 0, false, true, true, false},
+         {primary},
+         applied("100,50", "420x600")},
+        {"a work area smaller than the minimum size",
+         {1000, 700, 0, 0, 0, 0, false, true, true, false},
+         {small},
+         applied("0,0", "800x600")},
         // In 32-bit sums 5000 + 4294962396 wraps to 100, a point on the monitor.
         {"x plus width would wrap onto the monitor",
          {4294962396u, 100, 5000, 100, 0, 0, false, true, true, false},
          {primary},
-         {"set_decorations true", "set_size 4294962396x100", "set_fullscreen false", "show",
-          "focus"}},
+         applied("0,225", "1920x600")},
         {"y plus height would wrap onto the monitor",
-         {100, 4294962396u, 100, 5000, 0, 0, false, true, true, false},
+         {500, 4294962396u, 100, 5000, 0, 0, false, true, true, false},
          {primary},
-         {"set_decorations true", "set_size 100x4294962396", "set_fullscreen false", "show",
-          "focus"}},
+         applied("710,0", "500x1050")},
         {"the far edges of the coordinate range",
          {UINT32_MAX, UINT32_MAX, INT32_MAX, INT32_MAX, 0, 0, false, true, true, false},
          {primary},
-         {"set_decorations true", "set_size 4294967295x4294967295", "set_fullscreen false", "show",
-          "focus"}},
+         applied("0,0", "1920x1050")},
+        {"no monitor at all: the size as saved, the place as created",
+         {1000, 700, 100, 50, 0, 0, false, true, true, false},
+         {},
+         applied("", "1000x700")},
         {"saved not visible: neither shown nor focused, never hidden",
          {1000, 700, 100, 50, 0, 0, false, false, true, false},
          {primary},
@@ -118,6 +155,18 @@ TEST_F(WindowStateFile, RestoresTheSavedStateAndMovesOnlyWhenTheRectangleTouches
          {primary},
          {"set_decorations false", "set_position 100,50", "set_size 1000x700",
           "set_fullscreen true", "show", "focus"}},
+        // The place a maximised window returns to is what must lie on a monitor, since that is
+        // where it goes.
+        {"maximised, returning to a place below the screen: centred",
+         {1000, 700, 0, 0, 583, 1920, true, true, true, false},
+         {primary},
+         {"set_decorations true", "set_position 460,175", "set_size 1000x700", "maximize",
+          "set_fullscreen false", "show", "focus"}},
+        {"maximised, returning to a place on the screen",
+         {1000, 700, 0, 0, 300, 200, true, true, true, false},
+         {primary},
+         {"set_decorations true", "set_position 300,200", "set_size 1000x700", "maximize",
+          "set_fullscreen false", "show", "focus"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,7 +176,9 @@ TEST_F(WindowStateFile, RestoresTheSavedStateAndMovesOnlyWhenTheRectangleTouches
         Launch launch(folder(), options);
         EXPECT_EQ(launch.main().operations, c.operations);
         EXPECT_TRUE(launch.main().state.visible);
-        EXPECT_EQ(launch.cache(), (WindowStates{{"main", c.saved}}));  // restoring changes no entry
+        // Restoring changes no entry: the file keeps what was read until the next save.
+        EXPECT_EQ(launch.cache(), (WindowStates{{"main", c.saved}}));
+        EXPECT_EQ(testing::read_file(file()), file_with({{"main", c.saved}}));
     }
 }
 
@@ -157,6 +208,36 @@ TEST_F(WindowStateFile, AMaximisedWindowComesBackMaximisedWithItsNormalGeometry)
     second.quit();
     EXPECT_EQ(testing::read_file(file()),
               file_with({{"main", {1000, 700, 0, 0, 300, 200, true, true, true, false}}}));
+}
+
+TEST_F(WindowStateFile, AFullScreenWindowComesBackWithItsNormalGeometry) {
+    {
+        Launch first(folder());
+        first.h.backend->move("main", {300, 200});
+        first.h.backend->resize("main", {900, 700});
+        // Full screen as the window manager makes it: the window says so, then fills the screen.
+        first.main().state.fullscreen = true;
+        first.h.backend->move("main", {0, 0});
+        first.h.backend->resize("main", {1920, 1080});
+        first.main().state.outer_position = {0, 0};
+        first.main().state.inner_size = {1920, 1080};
+        first.quit();
+    }
+    const WindowState saved{900, 700, 300, 200, 560, 240, false, true, true, true};
+    EXPECT_EQ(testing::read_file(file()), file_with({{"main", saved}}));
+
+    Launch second(folder());
+    // The normal geometry first, for the window manager to return to when full screen ends.
+    EXPECT_EQ(second.main().operations,
+              (Operations{"set_decorations true", "set_position 300,200", "set_size 900x700",
+                          "set_fullscreen true", "show", "focus"}));
+    second.main().state.fullscreen = false;
+    second.h.backend->move("main", {300, 200});
+    second.h.backend->resize("main", {900, 700});
+    second.quit();
+    WindowState left = saved;
+    left.fullscreen = false;
+    EXPECT_EQ(testing::read_file(file()), file_with({{"main", left}}));
 }
 
 TEST_F(WindowStateFile, QuittingWhileHiddenSavesNotVisibleAndTheNextLaunchDoesNotShow) {
@@ -237,6 +318,18 @@ TEST_F(WindowStateFile, TracksMovesResizesAndCloseRequests) {
          {1920, 1050, 560, 240, 0, 0, false, true, true, false}},
         {"a resize while minimised is not recorded",
          then(set([](auto& w) { w.state.minimized = true; }), resized(10, 10)), kCreatedMain},
+        {"a move in full screen is not recorded",
+         then(set([](auto& w) { w.state.fullscreen = true; }), moved(0, 0)), kCreatedMain},
+        {"a resize in full screen is not recorded",
+         then(set([](auto& w) { w.state.fullscreen = true; }), resized(1920, 1080)), kCreatedMain},
+        {"a refresh in full screen keeps the normal geometry",
+         then(set([](auto& w) {
+                  w.state.fullscreen = true;
+                  w.state.inner_size = {1920, 1080};
+                  w.state.outer_position = {0, 0};
+              }),
+              [](Launch& l) { l.h.backend->request_close("main"); }),
+         {800, 600, 560, 240, 0, 0, false, false, true, true}},
         {"a close request refreshes the entry from the window",
          then(set([](auto& w) { w.state.fullscreen = true; }),
               [](Launch& l) { l.h.backend->request_close("main"); }),
@@ -297,13 +390,12 @@ TEST_F(WindowStateFile, AFailedSaveLeavesTheOldFileWhole) {
         std::function<void(Launch&)> break_it;
     };
     const Case cases[] = {
-        // Writes to /dev/full fail as on a full disk, after the temporary file was opened.
-        {"the disk is full",
+        // The folder holds a file of that name, so the file cannot be created in it.
+        {"the folder cannot be made",
          [this](Launch&) {
-             ASSERT_EQ(::symlink("/dev/full", (folder() / ".window-state.json.tmp").c_str()), 0);
+             fs::remove_all(folder());
+             testing::write_file(folder(), "not a folder");
          }},
-        {"the temporary file cannot be created",
-         [this](Launch&) { fs::create_directory(folder() / ".window-state.json.tmp/"); }},
         {"a window query fails", [](Launch& l) { l.main().failing = {"is_maximized"}; }},
     };
     const std::string old_file = R"({"main": )" + kEntry + "}";
@@ -315,11 +407,32 @@ TEST_F(WindowStateFile, AFailedSaveLeavesTheOldFileWhole) {
         launch.h.backend->move("main", {7, 7});
         c.break_it(launch);
         EXPECT_FALSE(launch.service->save(*launch.h.app, StateFlags{}));
-        EXPECT_EQ(testing::read_file(file()), old_file);
-        // No temporary file stays behind, but for the folder the test put in its way.
-        EXPECT_EQ(fs::exists(folder() / ".window-state.json.tmp"),
-                  fs::is_directory(folder() / ".window-state.json.tmp"));
+        if (fs::is_directory(folder())) {
+            EXPECT_EQ(testing::read_file(file()), old_file);
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1);
+        }
     }
+}
+
+TEST_F(WindowStateFile, TheSaveKeepsTheFilesModeAndLinkAndStartingClearsAKilledSavesCopy) {
+    fs::create_directories(folder() / "real");
+    testing::write_file(folder() / "real" / "state.json", R"({"main": )" + kEntry + "}");
+    ASSERT_EQ(::chmod((folder() / "real" / "state.json").c_str(), 0600), 0);
+    fs::create_symlink("real/state.json", file());
+    // A copy a killed save left behind, finished but never renamed.
+    testing::write_file(folder() / "real" / "state.json.tmp-Ab3dE", "{}");
+
+    Launch launch(folder());
+    EXPECT_FALSE(fs::exists(folder() / "real" / "state.json.tmp-Ab3dE"));
+    launch.h.backend->move("main", {7, 8});
+    launch.quit();
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(launch.cache().at("main").x, 7);
+    EXPECT_EQ(testing::read_file(folder() / "real" / "state.json"),
+              file_with({{"main", {1000, 700, 7, 8, 100, 50, false, true, true, false}}}));
+    struct stat info {};
+    ASSERT_EQ(::stat((folder() / "real" / "state.json").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 TEST_F(WindowStateFile, NoFolderMeansNoFileAndAFailedSave) {
