@@ -26,7 +26,7 @@ TEST(ShellContext, BuildsTheWholeRecordFromTheBuiltInValues) {
     EXPECT_EQ(context.package.package_name, "orvane");
     EXPECT_EQ(context.package.description.find('\n'), std::string_view::npos);
     const Url& content = std::get<Url>(*context.config.build.content_address);
-    EXPECT_NE(context.package.description.find(content.host), std::string_view::npos);
+    EXPECT_NE(context.package.description.find(content.href()), std::string_view::npos);
     EXPECT_EQ(context.package.description.rfind("오르반 Orvane", 0), 0u);
 
     ASSERT_EQ(context.config.app.windows.size(), 1u);

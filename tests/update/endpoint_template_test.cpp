@@ -31,7 +31,7 @@ TEST(FillEndpointTemplate, ReplacesBothFormsInPathAndQuery) {
         SCOPED_TRACE(c.expected);
         Url endpoint;
         endpoint.scheme = "https";
-        endpoint.has_host = true;
+        endpoint.host_kind = HostKind::Domain;
         endpoint.host = "h";
         endpoint.path = std::string(c.path);
         if (c.query) endpoint.query = std::string(*c.query);
@@ -53,7 +53,7 @@ TEST(FillEndpointTemplate, FillsAnAddressAsItIsConfigured) {
 TEST(FillEndpointTemplate, AValueThatBreaksTheAddressFails) {
     Url endpoint;
     endpoint.scheme = "https";
-    endpoint.has_host = true;
+    endpoint.host_kind = HostKind::Domain;
     endpoint.host = "{{target}}";
     endpoint.path = "/";
     EXPECT_FALSE(fill_endpoint_template(endpoint, {"2.6.0", "", "x86_64", "app"}));

@@ -7,16 +7,18 @@
 #include <vector>
 
 #include "config/builtin_values.hpp"
+#include "config/shell_config.hpp"
 #include "host/backend.hpp"
 
 namespace orvane::shell {
 
 // What differs between the product and the test harness: the built-in values, an extra trusted
-// certificate authority, and the backend. The arguments are only handed on by a relaunch.
+// certificate authority, and the backend, made for the built configuration's identity. The
+// arguments are only handed on by a relaunch.
 struct StartupOptions {
     config::BuiltinValues values = config::builtin_values();
     std::optional<std::string> ca_file;
-    std::function<std::unique_ptr<host::Backend>()> make_backend;
+    std::function<std::unique_ptr<host::Backend>(const config::ShellConfig&)> make_backend;
     std::vector<std::string> arguments;
 };
 
