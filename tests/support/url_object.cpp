@@ -6,16 +6,11 @@ namespace orvane::testing {
 
 nlohmann::ordered_json url_object(const Url& url) {
     return {
-        {"href", url.href()},
-        {"origin", url.origin()},
-        {"protocol", url.protocol()},
-        {"username", url.username},
-        {"password", url.password},
-        {"host", url.host_and_port()},
-        {"hostname", url.host},
-        {"port", url.port ? std::to_string(*url.port) : ""},
-        {"pathname", url.path},
-        {"search", url.search()},
+        {"href", url.href()},         {"origin", url.origin()},
+        {"protocol", url.protocol()}, {"username", url.username},
+        {"password", url.password},   {"host", url.host_and_port()},
+        {"hostname", url.host},       {"port", url.port ? std::to_string(*url.port) : ""},
+        {"pathname", url.path},       {"search", url.search()},
         {"hash", url.hash()},
     };
 }
