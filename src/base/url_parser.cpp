@@ -337,7 +337,8 @@ Result<Url> Parser::run() {
                     if (auto status = end_authority_at_sign(); !status) return status.error();
                 } else if (c == kEof || c == '/' || c == '?' || c == '#' ||
                            (special_ && c == '\\')) {
-                    if (at_sign_seen_ && buffer_.empty()) return failure("credentials without host");
+                    if (at_sign_seen_ && buffer_.empty())
+                        return failure("credentials without host");
                     p -= static_cast<ptrdiff_t>(buffer_.size()) + 1;
                     buffer_.clear();
                     state = State::Host;
