@@ -184,28 +184,14 @@ Result<Host> parse_opaque_host(std::string_view input) {
 }  // namespace
 
 bool is_forbidden_host_code_point(char c) {
-    switch (c) {
-        case '\0':
-        case '\t':
-        case '\n':
-        case '\r':
-        case ' ':
-        case '#':
-        case '/':
-        case ':':
-        case '<':
-        case '>':
-        case '?':
-        case '@':
-        case '[':
-        case '\\':
-        case ']':
-        case '^':
-        case '|':
-            return true;
-        default:
-            return false;
-    }
+    static constexpr auto kForbidden = [] {
+        std::array<bool, 128> table{};
+        for (const char f : std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17))
+            table[static_cast<unsigned char>(f)] = true;
+        return table;
+    }();
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x80 && kForbidden[byte];
 }
 
 bool is_forbidden_domain_code_point(char c) {

@@ -1,6 +1,7 @@
 // The URL Standard's basic URL parser, one state machine over the input's bytes. Every
 // delimiter is ASCII, so UTF-8 text is read byte by byte and each byte of a non-ASCII code
 // point is percent-encoded where the code point would be.
+#include <algorithm>
 #include <cstddef>
 
 #include "base/ascii.hpp"
@@ -107,7 +108,9 @@ std::string_view preprocess(std::string_view input, std::string& storage) {
         }
         text = storage;
     }
-    if (!is_valid_utf8(text)) {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii && !is_valid_utf8(text)) {
         storage = utf8_lossy(text);
         text = storage;
     }

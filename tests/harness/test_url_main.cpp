@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
     while (std::getline(std::cin, line)) {
         nlohmann::ordered_json out = failure;
         const auto address = read_json_string(line);
-        auto url = address ? orvane::parse_url(*address) : orvane::Result<orvane::Url>(
-                                                                orvane::Error{"not a JSON string"});
+        auto url = address ? orvane::parse_url(*address)
+                           : orvane::Result<orvane::Url>(orvane::Error{"not a JSON string"});
         if (pattern_source) {
             if (pattern && url) out = {{"match", pattern->matches(*url)}};
         } else if (url) {
