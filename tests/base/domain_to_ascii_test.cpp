@@ -15,12 +15,18 @@ TEST(DomainToAscii, MapsAsUts46NonTransitionalWithoutHyphenOrLengthChecks) {
     const std::string long_label = "\xC3\xA9" + std::string(70, 'a');
     const Case cases[] = {
         {"EXAMPLE.Com", "example.com"},
-        {"B\xC3\xBC" "cher.example", "xn--bcher-kva.example"},
+        {"B\xC3\xBC"
+         "cher.example",
+         "xn--bcher-kva.example"},
         {"XN--BCHER-KVA.example", "xn--bcher-kva.example"},
         {"fa\xC3\x9F.de", "xn--fa-hia.de"},  // non-transitional: the sharp s stays
         {"\xEF\xBC\xA7\xEF\xBD\x8F.com", "go.com"},
-        {"www.foo\xE3\x80\x82" "bar.com", "www.foo.bar.com"},
-        {"a\xE2\x80\x8B" "b.com", "ab.com"},  // ignored code point
+        {"www.foo\xE3\x80\x82"
+         "bar.com",
+         "www.foo.bar.com"},
+        {"a\xE2\x80\x8B"
+         "b.com",
+         "ab.com"},  // ignored code point
         // Symbols IDNA2008 disallows and UTS #46 keeps.
         {"\xE2\x98\x83.test", "xn--n3h.test"},
         {"xn--n3h.test", "xn--n3h.test"},
@@ -28,8 +34,12 @@ TEST(DomainToAscii, MapsAsUts46NonTransitionalWithoutHyphenOrLengthChecks) {
         {"-x.test", "-x.test"},
         {"ab--c.test", "ab--c.test"},
         // Checks UTS #46 keeps: joiners, a leading mark, bidi, broken A-labels, empty results.
-        {"a\xE2\x80\x8D" "b.test", nullptr},
-        {"\xCC\x81" "a.test", nullptr},
+        {"a\xE2\x80\x8D"
+         "b.test",
+         nullptr},
+        {"\xCC\x81"
+         "a.test",
+         nullptr},
         {"1\xD8\xA7.test", nullptr},
         {"a1.\xD8\xA7", "a1.xn--mgb"},
         {"1.\xD8\xA7", nullptr},  // an ASCII label breaking the bidi rule in a bidi domain
