@@ -178,6 +178,7 @@ Result<Host> parse_opaque_host(std::string_view input) {
     for (const char c : input) {
         if (is_forbidden_host_code_point(c)) return invalid_host("forbidden code point in host");
     }
+    if (input.empty()) return Host{HostKind::Empty, ""};
     return Host{HostKind::Opaque, percent_encode(input, EncodeSet::C0Control)};
 }
 

@@ -111,6 +111,28 @@ TEST(Url, ReadsAddressesAsTheStandardDoes) {
     }
 }
 
+TEST(Url, KnowsWhatKindOfHostItRead) {
+    const std::pair<const char*, HostKind> cases[] = {
+        {"https://orvane.app/", HostKind::Domain},
+        {"https://127.1/", HostKind::Ipv4},
+        {"https://[::1]/", HostKind::Ipv6},
+        {"ipc://localhost/x", HostKind::Opaque},
+        {"sc://", HostKind::Empty},
+        {"file:///x", HostKind::Empty},
+        {"file://localhost/x", HostKind::Empty},
+        {"file://server/share", HostKind::Domain},
+        {"about:blank", HostKind::None},
+        {"sc:/x", HostKind::None},
+    };
+    for (const auto& [text, kind] : cases) {
+        SCOPED_TRACE(text);
+        auto url = parse_url(text);
+        ASSERT_TRUE(url.ok());
+        EXPECT_EQ(url->host_kind, kind);
+        EXPECT_EQ(url->has_host(), kind != HostKind::None);
+    }
+}
+
 TEST(Url, ResolvesRedirectsAndRelativeAddressesAgainstABase) {
     const Url base = *parse_url("https://orvane.app/downloads/latest.json?x=1#f");
     struct Case {
