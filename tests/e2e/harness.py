@@ -114,14 +114,25 @@ class HttpsServer:
 
             do_GET = do_POST = do_PUT = do_OPTIONS = do_HEAD = handle_any
 
-        class Server(http.server.ThreadingHTTPServer):
-            address_family = socket.AF_INET6 if ":" in host else socket.AF_INET
-
-        self.httpd = Server((host, 0), Handler)
-        self.httpd.daemon_threads = True
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(certificates.cert, certificates.key)
-        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+
+        class Server(http.server.ThreadingHTTPServer):
+            address_family = socket.AF_INET6 if ":" in host else socket.AF_INET
+            daemon_threads = True
+
+            def get_request(self):
+                # The handshake is made in the connection's own thread: a client slow to make
+                # it (the program's update check and its page load come at once) holds up only
+                # its own connection, never the accepting of the others.
+                sock, address = self.socket.accept()
+                return context.wrap_socket(sock, server_side=True,
+                                           do_handshake_on_connect=False), address
+
+            def handle_error(self, request, client_address):
+                pass
+
+        self.httpd = Server((host, 0), Handler)
         self.port = self.httpd.server_address[1]
         self.url = "https://%s:%d/" % ("[%s]" % host if ":" in host else host, self.port)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
