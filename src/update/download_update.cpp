@@ -19,8 +19,8 @@ constexpr const char* kArchiveName = "archive.tar.gz";
 class ArchiveSink : public BodySink {
   public:
     explicit ArchiveSink(std::filesystem::path path) : path_(std::move(path)) {
-        // Picks the fastest hash implementation; the portable one serves if it cannot.
-        (void)sodium_init();
+        // Picks the fastest hash implementation; should that fail, the portable one serves.
+        [[maybe_unused]] const int ready = sodium_init();
         crypto_generichash_init(&hash_, nullptr, 0, crypto_generichash_BYTES_MAX);
     }
     ~ArchiveSink() override {
