@@ -62,8 +62,12 @@ class InstalledUpdate(unittest.TestCase):
         with open(os.path.join(self.prefix, "share", "applications",
                                uf.IDENTIFIER + ".desktop")) as f:
             desktop = f.read()
-        self.assertIn("Exec=%s/bin/orvane\n" % self.prefix, desktop)
-        self.assertIn("Icon=%s\n" % uf.IDENTIFIER, desktop)
+        # Notifications name the application by this file, under the identifier.
+        self.assertTrue(desktop.startswith("[Desktop Entry]\n"), desktop)
+        for line in ("Type=Application", "Name=Orvane", "Exec=%s/bin/orvane" % self.prefix,
+                     "Icon=%s" % uf.IDENTIFIER):
+            self.assertIn("\n%s\n" % line, desktop)
+        self.assertNotIn("@", desktop, "unconfigured placeholder")
 
     def test_the_installed_program_replaced_its_bundle_and_came_back_from_it(self):
         self.assertEqual(self.status, 0, self.old.stderr)
