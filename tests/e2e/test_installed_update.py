@@ -26,6 +26,9 @@ def cmake_install(prefix, *more):
 def install(root):
     prefix = os.path.join(root, "prefix")
     cmake_install(prefix)
+    # cmake --install skips a file whose source is not newer than what is there, and the test
+    # shell may have been linked before orvane.
+    os.remove(os.path.join(prefix, BUNDLE, "Contents", "MacOS", "orvane"))
     cmake_install(prefix, "--component", "test-shell")
     return os.path.join(prefix, BUNDLE), os.path.join(prefix, "bin", "orvane")
 

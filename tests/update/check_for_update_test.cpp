@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 
 #include "support/scoped_env.hpp"
-#include "support/subprocess.hpp"
 #include "support/test_ca.hpp"
 #include "support/test_https_server.hpp"
 
@@ -276,22 +274,7 @@ TEST_F(CheckForUpdate, UntrustedCertificateOrWrongHostNameSendsNoRequest) {
     }
 }
 
-// Runs in a child without the leak check: through a proxy, GIO's TLS module leaves a worker
-// thread whose thread-local storage clang 14's leak checker cannot read at exit (it crashes).
 TEST_F(CheckForUpdate, ProxyFromTheEnvironmentAndItsBypassList) {
-    if (!std::getenv("ORVANE_PROXY_CHILD")) {
-        const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-        std::string output;
-        EXPECT_EQ(
-            testing::run_command(
-                {"/usr/bin/env", "ORVANE_PROXY_CHILD=1", "ASAN_OPTIONS=detect_leaks=0", self,
-                 "--gtest_filter=CheckForUpdate." +
-                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())},
-                &output),
-            0)
-            << output;
-        return;
-    }
     serve_manifest(manifest("2.7.0"));
     testing::TestConnectProxy proxy;
     ScopedEnv https_proxy("HTTPS_PROXY", proxy.url().c_str());
