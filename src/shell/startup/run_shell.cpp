@@ -77,7 +77,7 @@ config::ShellContext build_context(const config::BuiltinValues& values) {
 
 }  // namespace
 
-void run_shell(StartupOptions options) {
+AppBuilder program_builder(const StartupOptions& options) {
     const config::BuiltinValues& values = options.values;
 
     AppBuilder builder = default_builder();
@@ -98,6 +98,12 @@ void run_shell(StartupOptions options) {
     // Step 3: the hooks.
     builder.startup_hook = startup_hook;
     builder.window_listeners.push_back(close_request_handler);
+    return builder;
+}
+
+void run_shell(StartupOptions options) {
+    const config::BuiltinValues& values = options.values;
+    AppBuilder builder = program_builder(options);
 
     config::ShellContext context = build_context(values);
 

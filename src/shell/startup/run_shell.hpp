@@ -8,6 +8,7 @@
 
 #include "config/builtin_values.hpp"
 #include "host/backend.hpp"
+#include "shell/startup/app_builder.hpp"
 
 namespace orvane::shell {
 
@@ -19,6 +20,10 @@ struct StartupOptions {
     std::function<std::unique_ptr<host::Backend>()> make_backend;
     std::vector<std::string> arguments;
 };
+
+// The first steps of the start-up: the builder with the host's defaults (fresh keys, the request
+// scripts rendered with them), the program's services and its hooks.
+AppBuilder program_builder(const StartupOptions& options);
 
 // The whole start-up, then the event loop; ends the process, never returns.
 [[noreturn]] void run_shell(StartupOptions options);
