@@ -9,7 +9,11 @@ load_uri to the page's commit, commit to the load's finish, and finish to the lo
 report reaching the server. Prints every run, then each program's medians and their ratio, then
 the dynamic loader's own figures (LD_DEBUG=statistics) and the libraries each program loads.
 
-    ORVANE_BINARY_DIR=build/release bench/startup_time.py [pairs]
+With --with-scripts a third program joins each round: the bare engine with Orvane's page
+scripts added as Orvane adds them (written by orvane-page-scripts for the same site), which tells
+the scripts' own cost from the rest of the program's.
+
+    ORVANE_BINARY_DIR=build/release bench/startup_time.py [pairs] [--with-scripts]
 """
 import os
 import re
@@ -40,7 +44,7 @@ COLUMNS = [
 
 
 def probe_library():
-    path = harness.binary(os.path.join("bench", "startup-probe.so"))
+    path = harness.binary("startup-probe.so")
     if not os.path.exists(path):
         raise SystemExit("no %s: build the bench folder first" % path)
     return path
@@ -88,7 +92,9 @@ def loader_figures(session, args):
 
 
 def main():
-    pairs = int(sys.argv[1]) if len(sys.argv) > 1 else 25
+    arguments = [a for a in sys.argv[1:] if not a.startswith("--")]
+    pairs = int(arguments[0]) if arguments else 25
+    with_scripts = "--with-scripts" in sys.argv[1:]
     loaded = threading.Event()
     arrivals = []
     probe = probe_library()
@@ -105,6 +111,11 @@ def main():
             "orvane": [harness.binary("orvane-test-shell"), "--content-address", server.url, "--ca-file", ca],
             "bare": [harness.binary("bare-webview"), server.url, "--ca-file", ca, "--stay"],
         }
+        if with_scripts:
+            composed = os.path.join(session.root, "page_scripts.json")
+            subprocess.run([harness.binary("orvane-page-scripts"), composed,
+                            "--content-address", server.url], env=session.env, check=True)
+            programs["scripts"] = programs["bare"] + ["--user-scripts", composed]
         runs = {name: [] for name in programs}
         header = "%-7s %4s " % ("program", "run") + " ".join("%15s" % c for c, _, _ in COLUMNS)
         print(header)
