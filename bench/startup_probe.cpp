@@ -12,6 +12,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -42,6 +43,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 
 __attribute__((constructor)) void probe_init() {
     emit("init");
+    // The engine's own processes are the same for both programs: they run without the probe.
+    unsetenv("LD_PRELOAD");
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ class GtkHostWindow : public Window, public std::enable_shared_from_this<GtkHost
     GtkHostWindow(const GtkHostWindow&) = delete;
     GtkHostWindow& operator=(const GtkHostWindow&) = delete;
 
-    // Shows the window as its attributes ask; called once, after the core's creation hooks.
+    // Shows the window as its attributes (or the creation hooks, through show and focus) ask;
+    // called once, after the core's creation hooks, once the load has started.
     void open(bool visible, bool focus);
 
     const std::string& label() const override { return label_; }
@@ -86,6 +87,7 @@ class GtkHostWindow : public Window, public std::enable_shared_from_this<GtkHost
     static void on_realize(GtkWidget* widget, gpointer self);
     static void on_notify_is_active(GObject* window, GParamSpec* spec, gpointer self);
     static void on_notify_scale_factor(GObject* window, GParamSpec* spec, gpointer self);
+    static void on_first_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 
     void emit(WindowEvent& event);
     // Reports a Resized and a Moved event for what changed since the last report.
@@ -101,6 +103,11 @@ class GtkHostWindow : public Window, public std::enable_shared_from_this<GtkHost
     bool maximizable_ = true;
     bool minimizable_ = true;
     bool centre_pending_ = false;
+    // Before `open`, showing and focusing are only asked for: the window is realised after the
+    // load has started.
+    bool opened_ = false;
+    bool show_asked_ = false;
+    bool focus_asked_ = false;
     // Logical points, as the attributes give them.
     double min_width_ = 0;
     double min_height_ = 0;

@@ -104,11 +104,14 @@ AppBuilder program_builder(const StartupOptions& options) {
 void run_shell(StartupOptions options) {
     const config::BuiltinValues& values = options.values;
     AppBuilder builder = program_builder(options);
+    // Made before the context, so that what the backend starts on threads of its own (the
+    // session bus connection) runs while the context is built.
+    std::unique_ptr<host::Backend> backend = options.make_backend();
 
     config::ShellContext context = build_context(values);
 
     // Step 5: the build.
-    auto app = build_app(std::move(builder), std::move(context), options.make_backend());
+    auto app = build_app(std::move(builder), std::move(context), std::move(backend));
     if (!app) {
         std::cerr << "Orvane 실행 실패: " << app.error().message << std::endl;
         std::exit(kFatalExitStatus);
