@@ -1,4 +1,3 @@
-#include "config/builtin_values.hpp"
 #include "host/gtk/gtk_backend.hpp"
 #include "host/process.hpp"
 #include "shell/startup/run_shell.hpp"
@@ -10,8 +9,8 @@ namespace orvane {
 [[noreturn]] void shell_main(std::vector<std::string> arguments) {
     shell::StartupOptions options;
     options.arguments = std::move(arguments);
-    options.make_backend = [identifier = options.values.identifier] {
-        return host::gtk::make_gtk_backend({identifier, std::nullopt, config::kProductName});
+    options.make_backend = [](const config::ShellConfig& config) {
+        return host::gtk::make_gtk_backend({config.identifier, std::nullopt, config.product_name});
     };
     shell::run_shell(std::move(options));
 }

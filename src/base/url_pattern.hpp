@@ -28,6 +28,10 @@ struct UrlPatternInit {
 // Pattern standard's constructor-string rules, tokenizing leniently. No base URL takes part.
 Result<UrlPatternInit> parse_constructor_string(std::string_view input);
 
+// The text with every character that pattern syntax gives a meaning ("+*?:{}()\\") escaped by a
+// backslash, so that it matches itself: "[::1]" becomes "[\\:\\:1]".
+std::string escape_pattern_string(std::string_view text);
+
 // A compiled URL pattern. Matching compares each component of an address with its compiled
 // component as a whole; see url_pattern_component.hpp for what a component may hold.
 class UrlPattern {
@@ -35,9 +39,9 @@ class UrlPattern {
     // Components absent from `init` match anything ("*"). No ignore-case option.
     static Result<UrlPattern> create(const UrlPatternInit& init);
 
-    // Each component of the address against its compiled component: the port is empty when
-    // the address has none or its scheme's default, search and hash are empty when absent, and
-    // an IPv6 host is written in brackets.
+    // Each component of the address, as the reader serialises it, against its compiled
+    // component: the port is empty when the address has none or its scheme's default, search
+    // and hash are empty when absent.
     bool matches(const Url& url) const;
 
     const url_pattern::Component& protocol() const { return protocol_; }

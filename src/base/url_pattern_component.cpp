@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/url.hpp"
 #include "base/url_pattern_tokenizer.hpp"
 
 namespace orvane::url_pattern {
@@ -323,7 +324,7 @@ Result<Component> Component::compile(std::string_view input, EncodingCallback en
 }
 
 bool matches_special_scheme(const Component& protocol) {
-    for (const std::string_view scheme : {"ftp", "file", "http", "https", "ws", "wss"}) {
+    for (const std::string_view scheme : kSpecialSchemes) {
         if (protocol.matches(scheme)) return true;
     }
     return false;

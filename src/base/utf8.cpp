@@ -1,16 +1,11 @@
 #include "base/utf8.hpp"
 
+#include "base/ascii.hpp"
+
 namespace orvane {
 
 namespace {
 constexpr const char kReplacement[] = "\xEF\xBF\xBD";
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Length of the well-formed sequence starting at i, or the length of the maximal ill-formed
 // prefix as a negative number.
@@ -120,7 +115,7 @@ std::string percent_decode(std::string_view text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
+            int hi = ascii_hex_value(text[i + 1]), lo = ascii_hex_value(text[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 out += static_cast<char>(hi * 16 + lo);
                 i += 2;

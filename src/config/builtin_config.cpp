@@ -24,20 +24,27 @@ Result<ShellConfig> build_shell_config(const BuiltinValues& values) {
     config.version = values.version;
     config.identifier = values.identifier;
 
-    auto window = builtin_window_spec(values);
-    if (!window) return std::move(window).take_error();
-    config.app.windows.push_back(std::move(*window));
-
+    // The content address is read once; the window, the update endpoint and the pages' grants
+    // take it from here.
     auto content_address = parse_url(values.content_address);
     if (!content_address) return std::move(content_address).take_error();
+    config.app.windows.push_back(builtin_window_spec(*content_address));
+    std::vector<std::string> endpoints;
+    if (values.update_endpoints) {
+        endpoints = *values.update_endpoints;
+    } else {
+        auto manifest = parse_url("/downloads/latest.json", &*content_address);
+        if (!manifest) return std::move(manifest).take_error();
+        endpoints = {manifest->href()};
+    }
     config.build.content_address = std::move(*content_address);
 
     config.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                            "icons/icon.icns", "icons/icon.ico",    "icons/icon.png"};
 
     // The window-state and notification services have no entry: they start with their defaults.
-    config.service_settings.emplace(
-        "updater", update_settings_json(values.update_endpoints, values.update_pubkey));
+    config.service_settings.emplace("updater",
+                                    update_settings_json(endpoints, values.update_pubkey));
     return config;
 }
 #if defined(__GNUC__) && !defined(__clang__)

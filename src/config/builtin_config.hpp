@@ -11,7 +11,8 @@
 namespace orvane::config {
 
 // The built-in configuration from its literals. Fails with the URL parser's error when the
-// window address or the content address does not parse.
+// content address, which is the window's address too, does not parse. Without update endpoints
+// of its own the hosted site's "/downloads/latest.json" is the one endpoint.
 Result<ShellConfig> build_shell_config(const BuiltinValues& values);
 
 // The self-update service's settings as JSON text, `endpoints` before `pubkey`.

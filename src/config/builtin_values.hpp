@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@ inline constexpr const char kProductName[] = "Orvane";
 struct BuiltinValues {
     std::string content_address;
     std::string identifier;
-    std::vector<std::string> update_endpoints;
+    // Absent: the hosted site's own "/downloads/latest.json", whatever the content address is.
+    std::optional<std::vector<std::string>> update_endpoints;
     std::string update_pubkey;
     std::string version = "2.6.0";
 };

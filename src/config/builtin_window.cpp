@@ -2,12 +2,9 @@
 
 namespace orvane::config {
 
-Result<WindowSpec> builtin_window_spec(const BuiltinValues& values) {
-    auto address = parse_url(values.content_address);
-    if (!address) return std::move(address).take_error();
-
+WindowSpec builtin_window_spec(const Url& content_address) {
     WindowSpec spec;
-    spec.url = window_url_from(std::move(*address));
+    spec.url = window_url_from(content_address);
     spec.user_agent =
         "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like "
         "Gecko) Version/17.6 Safari/605.1.15";

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/url_pattern.hpp"
+
 namespace orvane::config {
 
 namespace {
@@ -47,9 +49,8 @@ Capability application_capability(std::string_view origin_pattern_source) {
 }
 
 std::string origin_pattern_source(const Url& content_address) {
-    const bool ipv6 = content_address.host.find(':') != std::string::npos;
-    std::string source = content_address.scheme + "://";
-    source += ipv6 ? "[" + content_address.host + "]" : content_address.host;
+    std::string source = escape_pattern_string(content_address.scheme) + "://" +
+                         escape_pattern_string(content_address.host);
     if (content_address.port) source += ":" + std::to_string(*content_address.port);
     return source + "/*";
 }
@@ -127,7 +128,8 @@ Result<GrantTable> build_grant_table(const std::set<std::string, std::less<>>& k
         grants.push_back(std::move(*grant));
     }
     GrantTable table;
-    for (const auto& key : keys) insert_grant_entry(table, key, grants);
+    for (const auto& key : keys)
+        insert_grant_entry(table, key, grants);
     return table;
 }
 

@@ -28,8 +28,9 @@ struct Capability {
 // "core:window:allow-start-dragging" and "notification:default".
 Capability application_capability(std::string_view origin_pattern_source);
 
-// The hosted site's address followed by "*": scheme, "://", host, the port when it is not the
-// default, "/*".
+// The hosted site's address followed by "*": scheme, "://", host as the reader serialises it
+// (an IPv6 address in brackets), the port when it is not the default, "/*"; written in
+// URL-pattern syntax, so ":" and the other pattern characters are escaped.
 std::string origin_pattern_source(const Url& content_address);
 
 // The command keys ("plugin:<service>|<command>") that permission references reach, the

@@ -1,5 +1,6 @@
 #include "config/json_fields.hpp"
 
+#include "base/ascii.hpp"
 #include "config/json_values.hpp"
 
 namespace orvane::config {
@@ -8,12 +9,8 @@ std::string kebab_case(std::string_view camel) {
     std::string out;
     out.reserve(camel.size() + 4);
     for (char c : camel) {
-        if (c >= 'A' && c <= 'Z') {
-            out += '-';
-            out += static_cast<char>(c - 'A' + 'a');
-        } else {
-            out += c;
-        }
+        if (c >= 'A' && c <= 'Z') out += '-';
+        out += ascii_lower(c);
     }
     return out;
 }

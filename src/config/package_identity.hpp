@@ -5,6 +5,7 @@
 
 #include "base/result.hpp"
 #include "base/semver.hpp"
+#include "base/url.hpp"
 
 namespace orvane::config {
 
@@ -14,11 +15,12 @@ struct PackageIdentity {
     std::string name;
     SemVer version;
     std::string_view authors;  // empty, but present
-    std::string_view description;
+    std::string description;   // names the hosted site's address
     std::string_view package_name;
 };
 
 // Fails with the version parser's error when the version text does not parse.
-Result<PackageIdentity> make_package_identity(std::string_view version_text);
+Result<PackageIdentity> make_package_identity(std::string_view version_text,
+                                              const Url& content_address);
 
 }  // namespace orvane::config

@@ -14,12 +14,12 @@ Result<ShellContext> build_shell_context(AssetTable assets, const BuiltinValues&
 
     auto boxed_assets = std::make_unique<AssetTable>(std::move(assets));
 
-    auto package = make_package_identity(values.version);
+    const auto* content = std::get_if<Url>(&*config->build.content_address);
+    if (!content) return Error{"the content address is not a URL"};
+    auto package = make_package_identity(values.version, *content);
     if (!package) return std::move(package).take_error();
 
     // Remote pages of the hosted site's own origin may call the granted commands too.
-    const auto* content = std::get_if<Url>(&*config->build.content_address);
-    if (!content) return Error{"the content address is not a URL"};
     auto authority = build_command_authority(origin_pattern_source(*content));
     if (!authority) return std::move(authority).take_error();
 

@@ -1,5 +1,6 @@
 #include "config/window_spec_json.hpp"
 
+#include "base/ascii.hpp"
 #include "config/json_fields.hpp"
 #include "config/json_values.hpp"
 
@@ -21,9 +22,7 @@ Status read_value(const json& value, WindowUrl& out) {
 Status read_value(const json& value, TitleBarStyle& out) {
     std::string text;
     if (auto read = read_value(value, text); !read) return read;
-    for (auto& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    text = ascii_lowercase(text);
     out = text == "overlay"       ? TitleBarStyle::Overlay
           : text == "transparent" ? TitleBarStyle::Transparent
                                   : TitleBarStyle::Visible;

@@ -1,18 +1,11 @@
 #include "host/headers.hpp"
 
-#include <algorithm>
+#include "base/ascii.hpp"
 
 namespace orvane::host {
 
-namespace {
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-}  // namespace
-
 bool header_name_equals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lower(x) == lower(y); });
+    return equals_ignoring_ascii_case(a, b);
 }
 
 std::optional<std::string_view> Headers::get(std::string_view name) const {

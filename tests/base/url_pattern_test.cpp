@@ -128,13 +128,26 @@ Result<UrlPattern> compile(std::string_view text) {
     return UrlPattern::create(*init);
 }
 
+struct MatchCase {
+    std::string_view pattern;
+    std::string_view address;
+    bool matches;
+};
+
+template <size_t N>
+void expect_matches(const MatchCase (&cases)[N]) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " vs " + std::string(c.address));
+        auto pattern = compile(c.pattern);
+        ASSERT_TRUE(pattern.ok()) << pattern.error().message;
+        auto address = parse_url(c.address);
+        ASSERT_TRUE(address.ok()) << address.error().message;
+        EXPECT_EQ(pattern->matches(*address), c.matches);
+    }
+}
+
 TEST(UrlPattern, MatchesEachComponentAsAWhole) {
-    struct Case {
-        std::string_view pattern;
-        std::string_view address;
-        bool matches;
-    };
-    const Case cases[] = {
+    const MatchCase cases[] = {
         {"https://orvane.app/*", "https://orvane.app/", true},
         {"https://orvane.app/*", "https://orvane.app", true},
         {"https://orvane.app/*", "https://u:p@orvane.app:443/x?q#f", true},
@@ -186,14 +199,37 @@ TEST(UrlPattern, MatchesEachComponentAsAWhole) {
         {"https://orvane.app::port/x", "https://orvane.app:443/x", false},
         {"*://orvane.app/*", "wss://orvane.app:443/x", true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.pattern) + " vs " + std::string(c.address));
-        auto pattern = compile(c.pattern);
-        ASSERT_TRUE(pattern.ok()) << pattern.error().message;
-        auto address = parse_url(c.address);
-        ASSERT_TRUE(address.ok()) << address.error().message;
-        EXPECT_EQ(pattern->matches(*address), c.matches);
-    }
+    expect_matches(cases);
+}
+
+TEST(UrlPattern, ReadsFixedTextAsTheReaderReadsAddresses) {
+    const MatchCase cases[] = {
+        {"https://127.1/*", "https://127.0.0.1/x", true},
+        {"https://0x7f.0.0.1/*", "https://127.1/", true},
+        {"https://or%76ane.app/*", "https://orvane.app/", true},
+        {"https://ORV%41NE.app/*", "https://orvane.app/", true},
+        {"https://b%C3%BCcher.example/*", "https://xn--bcher-kva.example/", true},
+        {"https://xn--bcher-kva.example/*",
+         "https://B\xC3\xBC"
+         "cher.example/x",
+         true},
+        {"https://[\\:\\:0\\:1]/*", "https://[::1]/", true},
+        {"https://[\\:\\:0\\:1]/*", "https://[::2]/", false},
+        {"https://orvane.app:0443/*", "https://orvane.app/", true},
+        {"https://orvane.app:0443/*", "https://orvane.app:8443/", false},
+        {"https://orvane.app:08443/*", "https://orvane.app:8443/", true},
+        {"https://orvane.app/./x", "https://orvane.app/x", true},
+        {"https://orvane.app/a/%2e%2E/x", "https://orvane.app/x", true},
+        {"https://orvane.app/app/*", "https://orvane.app/app/../admin", false},
+        {"https://orvane.app/app/*", "https://orvane.app/app/%2e%2E/admin", false},
+        {"https://orvane.app/app/*", "https://orvane.app/app/%2e%2E", false},
+        {"https://orvane.app/x?a'b", "https://orvane.app/x?a'b", true},
+        {"https://orvane.app/x?a%27b", "https://orvane.app/x?a'b", true},
+        {"https://orvane.app/a\tb", "https://orvane.app/ab", true},
+        {"foo://Host/*", "foo://Host/x", true},
+        {"foo://Host/*", "foo://host/x", false},
+    };
+    expect_matches(cases);
 }
 
 TEST(UrlPattern, RefusesWhatItCannotMatchFaithfully) {
@@ -201,10 +237,9 @@ TEST(UrlPattern, RefusesWhatItCannotMatchFaithfully) {
              "https://orvane.app/(\\d+)", "https://orvane.app/:id(\\d+)",
              "https://orvane.app/:a/:a", "https://orvane.app/{a", "https://orvane.app/(",
              "https://orvane.app/a?b",  // fine as a constructor string: see below
-             "1https://orvane.app/", "https://127.1/*", "https://0x7f.0.0.1/*",
-             "https://xn--nxasmq6b.com/*", "https://or%76ane.app/*", "https://orvane.app:8a/*",
-             "https://orvane.app:99999/*", "https://orvane.app/./x", "https://orvane.app/%2e%2E/x",
-             "https://:\xC3\xA9.app/*",
+             "1https://orvane.app/", "https://orvane.app:8a/*", "https://orvane.app:99999/*",
+             "https://:\xC3\xA9.app/*", "https://a.b.c.xn--pokxncvks/*", "https://ex%00ample.app/*",
+             "https://1.2.3.4.5/*", "https://[\\:\\:1/*",
              "https://[::1]/*",  // unescaped ":" in a hostname
          }) {
         SCOPED_TRACE(std::string(text));
@@ -216,6 +251,9 @@ TEST(UrlPattern, RefusesWhatItCannotMatchFaithfully) {
         ASSERT_FALSE(pattern.ok());
         EXPECT_NE(pattern.error().message.find("invalid URL pattern"), std::string::npos);
     }
+    // The host state would stop at the "/" and drop the rest.
+    EXPECT_FALSE(UrlPattern::create({.protocol = "https", .hostname = "or\\/vane.app"}).ok());
+    EXPECT_FALSE(UrlPattern::create({.protocol = "https", .hostname = "a\\:1"}).ok());
 }
 
 TEST(UrlPattern, ComponentsAbsentFromTheInitMatchAnything) {

@@ -9,13 +9,11 @@ namespace orvane::config {
 namespace {
 
 TEST(BuiltinWindow, DiffersFromTheDefaultsInExactlyElevenFields) {
-    auto built = builtin_window_spec(builtin_values());
-    ASSERT_TRUE(built.ok()) << built.error().message;
-    const WindowSpec& spec = *built;
-    const WindowSpec defaults;
-
     auto content = parse_url(builtin_values().content_address);
     ASSERT_TRUE(content.ok());
+    const WindowSpec spec = builtin_window_spec(*content);
+    const WindowSpec defaults;
+
     EXPECT_EQ(spec.url, WindowUrl(ExternalUrl{*content}));
     EXPECT_EQ(spec.user_agent,
               "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like "
@@ -56,13 +54,39 @@ TEST(BuiltinWindow, DiffersFromTheDefaultsInExactlyElevenFields) {
 TEST(BuiltinWindow, AddressKindFollowsTheContentAddress) {
     BuiltinValues values = builtin_values();
     values.content_address = "http://127.0.0.1:8443/";
-    auto spec = builtin_window_spec(values);
-    ASSERT_TRUE(spec.ok());
-    EXPECT_EQ(window_url_text(spec->url), "http://127.0.0.1:8443/");
-    EXPECT_TRUE(std::holds_alternative<ExternalUrl>(spec->url));
+    auto config = build_shell_config(values);
+    ASSERT_TRUE(config.ok());
+    const WindowUrl& url = config->app.windows[0].url;
+    EXPECT_EQ(window_url_text(url), "http://127.0.0.1:8443/");
+    EXPECT_TRUE(std::holds_alternative<ExternalUrl>(url));
 
     values.content_address = "not an address";
-    EXPECT_FALSE(builtin_window_spec(values).ok());
+    EXPECT_FALSE(build_shell_config(values).ok());
+}
+
+// Everything that names the site follows the one content address.
+TEST(BuiltinConfig, TheUpdateEndpointIsTheContentAddressesOwnManifest) {
+    struct Case {
+        const char* content_address;
+        const char* endpoint;
+    };
+    const Case cases[] = {
+        {"https://orvane.app/", "https://orvane.app/downloads/latest.json"},
+        {"https://127.0.0.1:8443/", "https://127.0.0.1:8443/downloads/latest.json"},
+        {"https://[::1]:8443/", "https://[::1]:8443/downloads/latest.json"},
+        {"https://ORVANE.app:443", "https://orvane.app/downloads/latest.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content_address);
+        BuiltinValues values = builtin_values();
+        values.content_address = c.content_address;
+        auto config = build_shell_config(values);
+        ASSERT_TRUE(config.ok()) << config.error().message;
+        auto settings = read_update_settings(config->service_settings.at("updater"));
+        ASSERT_TRUE(settings.ok()) << settings.error().message;
+        ASSERT_EQ(settings->endpoints.size(), 1u);
+        EXPECT_EQ(settings->endpoints[0].href(), c.endpoint);
+    }
 }
 
 TEST(BuiltinConfig, HoldsTheBuiltInValues) {
@@ -103,7 +127,8 @@ TEST(BuiltinConfig, HoldsTheBuiltInValues) {
 
 TEST(BuiltinConfig, ServiceSettingsHoldOnlyTheUpdaterEntryItsReaderAccepts) {
     BuiltinValues values = builtin_values();
-    values.update_endpoints = {"https://127.0.0.1:9443/downloads/latest.json"};
+    values.update_endpoints =
+        std::vector<std::string>{"https://127.0.0.1:9443/downloads/latest.json"};
     values.update_pubkey = "PUBKEY";
     auto config = build_shell_config(values);
     ASSERT_TRUE(config.ok());

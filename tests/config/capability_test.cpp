@@ -147,22 +147,37 @@ TEST(Capability, ResolutionFollowsSetsAndDenialsAndReportsUnknownReferences) {
     }
 }
 
+// The source is built from the reader's components and written in pattern syntax: it compiles
+// for every content address, matches the site's own pages and no host that merely starts like it.
 TEST(Capability, OriginPatternSourceIsTheSiteAddressFollowedByAStar) {
     struct Case {
         std::string content_address;
         std::string source;
+        std::string other_host;
     };
     const Case cases[] = {
-        {"https://orvane.app/", "https://orvane.app/*"},
-        {"https://orvane.app", "https://orvane.app/*"},
-        {"https://orvane.app:443/start?x#y", "https://orvane.app/*"},
-        {"https://127.0.0.1:8443/", "https://127.0.0.1:8443/*"},
-        {"https://[::1]:8443/", "https://[::1]:8443/*"},
+        {"https://orvane.app/", "https://orvane.app/*", "https://orvane.app.evil/"},
+        {"https://orvane.app", "https://orvane.app/*", "https://orvane.apps/"},
+        {"https://orvane.app:443/start?x#y", "https://orvane.app/*", "https://orvane.app:8443/"},
+        {"https://ORV%41NE.app/", "https://orvane.app/*", "https://orvane.app.evil/"},
+        {"https://127.0.0.1/", "https://127.0.0.1/*", "https://127.0.0.1.attacker.test/"},
+        {"https://127.1:8443/", "https://127.0.0.1:8443/*",
+         "https://127.0.0.1.attacker.test:8443/"},
+        {"https://[::1]:8443/", "https://[\\:\\:1]:8443/*", "https://[::2]:8443/"},
+        {"https://[0::1]/", "https://[\\:\\:1]/*", "https://[::1]:8443/"},
+        {"https://a*b+c.test/", "https://a\\*b\\+c.test/*", "https://aXb+c.test/"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.content_address);
         auto address = parse_url(c.content_address);
         ASSERT_TRUE(address.ok());
-        EXPECT_EQ(origin_pattern_source(*address), c.source) << c.content_address;
+        const std::string source = origin_pattern_source(*address);
+        EXPECT_EQ(source, c.source);
+        auto pattern = OriginPattern::compile(source);
+        ASSERT_TRUE(pattern.ok()) << pattern.error().message;
+        EXPECT_TRUE(pattern->matches(*address));
+        EXPECT_TRUE(pattern->matches(*parse_url(address->href() + "deeper/page?q#f")));
+        EXPECT_FALSE(pattern->matches(*parse_url(c.other_host)));
     }
 }
 

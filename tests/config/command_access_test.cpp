@@ -212,6 +212,48 @@ TEST(CommandAuthority, OriginPatternDefaultsMakeAnEmptyOrRootPathMatchAnyPath) {
     }
 }
 
+// Addresses an attacker shapes and patterns a packager might write, each decided by the
+// components the URL Standard gives them: dot segments resolved, escapes and case in hosts
+// read, a trailing dot kept as part of the host, a pattern's port read before the default-port
+// rule, IPv6 hosts in brackets on both sides.
+TEST(CommandAuthority, DecidesOnTheStandardsComponentsOfEachAddress) {
+    struct Case {
+        std::string_view source;
+        std::string_view address;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"https://orvane.app/*", "https://orvane.app/app/../admin", true},
+        {"https://orvane.app/app/*", "https://orvane.app/app/../admin", false},
+        {"https://orvane.app/app/*", "https://orvane.app/app/%2e%2E/admin", false},
+        {"https://orvane.app/app/*", "https://orvane.app/app/./x", true},
+        {"https://orvane.app/*", "https://ORV%41NE.app/", true},
+        {"https://orvane.app/*", "https://orv%61ne.app/x", true},
+        {"https://orvane.app/*", "https://orvane.app.:443/", false},
+        {"https://orvane.app./*", "https://orvane.app.:443/", true},
+        {"https://orvane.app/*", "https://orvane.app:443/", true},
+        {"https://orvane.app/*", "https://[::1]/", false},
+        {"https://[\\:\\:1]/*", "https://[::1]/", true},
+        {"https://[\\:\\:1]/*", "https://[0:0::1]:443/x", true},
+        {"https://[\\:\\:1]/*", "https://[::1]:8443/", false},
+        {"https://orvane.app:0443/*", "https://orvane.app/", true},
+        {"https://orvane.app:0443/*", "https://orvane.app:443/x", true},
+        {"https://orvane.app:0443/*", "https://orvane.app:8443/", false},
+        {"https://127.0.0.1/*", "https://127.0.0.1.attacker.test/", false},
+        {"https://127.0.0.1/*", "https://127.1/", true},
+        {"https://127.0.0.1:8443/*", "https://127.0.0.1.attacker.test:8443/", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " vs " + std::string(c.address));
+        auto authority = build_command_authority(c.source);
+        ASSERT_TRUE(authority.ok()) << authority.error().message;
+        const bool granted =
+            check_command_access(*authority, "plugin:app|name", remote(c.address), "main", "main")
+                .has_value();
+        EXPECT_EQ(granted, c.matches);
+    }
+}
+
 CommandGrant grant(GrantContext context, std::vector<std::string_view> windows,
                    std::vector<std::string_view> webviews) {
     const auto compile = [](const std::vector<std::string_view>& sources) {

@@ -26,7 +26,7 @@ TEST(ShellContext, BuildsTheWholeRecordFromTheBuiltInValues) {
     EXPECT_EQ(context.package.package_name, "orvane");
     EXPECT_EQ(context.package.description.find('\n'), std::string_view::npos);
     const Url& content = std::get<Url>(*context.config.build.content_address);
-    EXPECT_NE(context.package.description.find(content.host), std::string_view::npos);
+    EXPECT_NE(context.package.description.find(content.href()), std::string_view::npos);
     EXPECT_EQ(context.package.description.rfind("오르반 Orvane", 0), 0u);
 
     ASSERT_EQ(context.config.app.windows.size(), 1u);
@@ -56,6 +56,32 @@ TEST(ShellContext, BuildsTheWholeRecordFromTheBuiltInValues) {
     page.path = "/any/page";
     EXPECT_TRUE(check_command_access(context.authority, "plugin:window|title",
                                      PageContext::remote_page(page), "main", "main"));
+}
+
+// Another content address (as the test harness's --content-address gives) changes every place
+// that names the site: the window, the pages' grants, the update endpoint, the description.
+TEST(ShellContext, EveryPlaceThatNamesTheSiteFollowsTheContentAddress) {
+    for (const char* address : {"https://127.0.0.1:8443/", "https://[::1]:8443/"}) {
+        SCOPED_TRACE(address);
+        BuiltinValues values = builtin_values();
+        values.content_address = address;
+        auto built = build_shell_context(AssetTable{}, values);
+        ASSERT_TRUE(built.ok()) << built.error().message;
+        const Url content = *parse_url(address);
+        EXPECT_EQ(std::get<Url>(*built->config.build.content_address), content);
+        EXPECT_EQ(built->config.app.windows[0].url, WindowUrl(ExternalUrl{content}));
+        EXPECT_NE(built->package.description.find(address), std::string::npos);
+        EXPECT_NE(built->config.service_settings.at("updater").find(std::string(address) +
+                                                                    "downloads/latest.json"),
+                  std::string::npos);
+        const auto page = [](const std::string& text) {
+            return PageContext::remote_page(*parse_url(text));
+        };
+        EXPECT_TRUE(check_command_access(built->authority, "plugin:app|name",
+                                         page(std::string(address) + "x"), "main", "main"));
+        EXPECT_FALSE(check_command_access(built->authority, "plugin:app|name",
+                                          page("https://orvane.app/"), "main", "main"));
+    }
 }
 
 TEST(ShellContext, BuildingTwiceGivesEqualRecords) {

@@ -67,6 +67,12 @@ TEST(WindowSpecJson, UrlKindFollowsWhetherTheTextIsAnAbsoluteUrlAndItsScheme) {
         {"http://127.0.0.1:8080/app?x=1", 0, "http://127.0.0.1:8080/app?x=1"},
         {"brelo://localhost/index.html", 2, "brelo://localhost/index.html"},
         {"file:///tmp/page.html", 2, "file:///tmp/page.html"},
+        // A special scheme needs no slashes: these are absolute addresses, not paths.
+        {"https:orvane.app", 0, "https://orvane.app/"},
+        {"https:///orvane.app", 0, "https://orvane.app/"},
+        {"HTTPS://[::1]:8443", 0, "https://[::1]:8443/"},
+        {"about:blank", 2, "about:blank"},
+        {"data:text/html,hi", 2, "data:text/html,hi"},
         {"index.html", 1, "index.html"},
         {"pages/about.html", 1, "pages/about.html"},
         {"/absolute/path.html", 1, "/absolute/path.html"},

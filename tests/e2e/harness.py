@@ -42,7 +42,8 @@ def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
 
 
 class Certificates:
-    """A CA and a server certificate for 127.0.0.1, made with the openssl command."""
+    """A CA and a server certificate for 127.0.0.1, ::1, localhost and 127.0.0.1.attacker.test (a
+    foreign host that merely starts like the local address), made with the openssl command."""
 
     def __init__(self, folder):
         self.ca = os.path.join(folder, "ca.pem")
@@ -59,7 +60,7 @@ class Certificates:
             "-keyout", self.key, "-out", csr)
         ext = os.path.join(folder, "server.ext")
         with open(ext, "w") as f:
-            f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n"
+            f.write("subjectAltName=IP:127.0.0.1,IP:::1,DNS:localhost,DNS:127.0.0.1.attacker.test\n"
                     "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
         run("openssl", "x509", "-req", "-in", csr, "-CA", self.ca, "-CAkey", self.ca_key,
             "-CAcreateserial", "-days", "2", "-extfile", ext, "-out", self.cert)
@@ -80,10 +81,11 @@ class Request:
 
 
 class HttpsServer:
-    """Serves files of a folder, or handler functions by path, over HTTPS on 127.0.0.1, and
-    logs every request (method, path, headers, body)."""
+    """Serves files of a folder, or handler functions by path, over HTTPS on 127.0.0.1 (or
+    another loopback address, such as ::1), and logs every request (method, path, headers,
+    body)."""
 
-    def __init__(self, certificates, folder=None, routes=None):
+    def __init__(self, certificates, folder=None, routes=None, host="127.0.0.1"):
         self.folder = folder
         self.routes = dict(routes or {})
         self.requests = []
@@ -112,13 +114,27 @@ class HttpsServer:
 
             do_GET = do_POST = do_PUT = do_OPTIONS = do_HEAD = handle_any
 
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.httpd.daemon_threads = True
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(certificates.cert, certificates.key)
-        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+
+        class Server(http.server.ThreadingHTTPServer):
+            address_family = socket.AF_INET6 if ":" in host else socket.AF_INET
+            daemon_threads = True
+
+            def get_request(self):
+                # The handshake is made in the connection's own thread: a client slow to make
+                # it (the program's update check and its page load come at once) holds up only
+                # its own connection, never the accepting of the others.
+                sock, address = self.socket.accept()
+                return context.wrap_socket(sock, server_side=True,
+                                           do_handshake_on_connect=False), address
+
+            def handle_error(self, request, client_address):
+                pass
+
+        self.httpd = Server((host, 0), Handler)
         self.port = self.httpd.server_address[1]
-        self.url = "https://127.0.0.1:%d/" % self.port
+        self.url = "https://%s:%d/" % ("[%s]" % host if ":" in host else host, self.port)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 
@@ -327,8 +343,8 @@ class Session:
             self._certificates = Certificates(folder)
         return self._certificates
 
-    def serve(self, folder=None, routes=None):
-        server = HttpsServer(self.certificates, folder, routes)
+    def serve(self, folder=None, routes=None, host="127.0.0.1"):
+        server = HttpsServer(self.certificates, folder, routes, host)
         self.servers.append(server)
         return server
 

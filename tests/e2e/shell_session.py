@@ -23,12 +23,12 @@ def no_content(_request):
     return 204, {"Access-Control-Allow-Origin": "*"}, b""
 
 
-def site(session, pages, extra_routes=None):
+def site(session, pages, extra_routes=None, host="127.0.0.1"):
     """Serves `pages` (path -> html or handler) plus the report endpoint."""
     routes = {path: (page if callable(page) else (lambda r, p=page: p)) for path, page in pages.items()}
     routes["/report"] = no_content
     routes.update(extra_routes or {})
-    return session.serve(routes=routes)
+    return session.serve(routes=routes, host=host)
 
 
 def gated_site(session, script, gate):

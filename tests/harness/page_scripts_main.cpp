@@ -22,18 +22,18 @@ int main(int argc, char** argv) {
     }
     shell::StartupOptions options;
     if (argc == 4) options.values.content_address = argv[3];
-    shell::AppBuilder builder = shell::program_builder(options);
+    auto context = config::build_shell_context(config::AssetTable{}, options.values);
+    if (!context) {
+        std::fprintf(stderr, "%s\n", context.error().message.c_str());
+        return 1;
+    }
+    shell::AppBuilder builder = shell::program_builder(options, *context);
     // Only the scripts are wanted: no update check.
     builder.startup_hook = [](const host::ShellHandle&) { return Status{}; };
     nlohmann::json out;
     out["keys"] = {{"invoke", builder.invoke_key},
                    {"stand_in", builder.stand_in_key},
                    {"body", builder.body_key}};
-    auto context = config::build_shell_context(config::AssetTable{}, options.values);
-    if (!context) {
-        std::fprintf(stderr, "%s\n", context.error().message.c_str());
-        return 1;
-    }
     auto backend = std::make_unique<host::headless::HeadlessBackend>();
     auto* headless = backend.get();
     auto app = shell::build_app(std::move(builder), std::move(*context), std::move(backend));

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "config/builtin_values.hpp"
 #include "host/gtk/gtk_backend.hpp"
 #include "host/process.hpp"
 #include "shell/startup/run_shell.hpp"
@@ -45,8 +44,8 @@ int main(int argc, char** argv) {
             usage();
         }
     }
-    options.make_backend = [identifier = values.identifier, ca = options.ca_file] {
-        return orvane::host::gtk::make_gtk_backend({identifier, ca, orvane::config::kProductName});
+    options.make_backend = [ca = options.ca_file](const orvane::config::ShellConfig& config) {
+        return orvane::host::gtk::make_gtk_backend({config.identifier, ca, config.product_name});
     };
     orvane::shell::run_shell(std::move(options));
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
-"""A tiny HTTP CONNECT proxy for the update tests: records each request line in a log file,
-then tunnels the connection. Prints its port on standard output once it listens."""
+"""A tiny HTTP CONNECT proxy for the tests: records each request line in a log file, then
+tunnels the connection, to the host and port asked for or, with --upstream, to that one address
+whatever was asked (a name mapping of the test's own). Prints its port on standard output once
+it listens."""
 import argparse
 import select
 import socket
@@ -23,7 +25,7 @@ def tunnel(a, b):
         b.close()
 
 
-def serve(client, log_path, lock):
+def serve(client, log_path, lock, upstream):
     head = b""
     while b"\r\n\r\n" not in head:
         data = client.recv(4096)
@@ -39,7 +41,7 @@ def serve(client, log_path, lock):
         client.sendall(b"HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n")
         client.close()
         return
-    host, port = parts[1].rsplit(":", 1)
+    host, port = upstream or parts[1].rsplit(":", 1)
     try:
         upstream = socket.create_connection((host, int(port)))
     except OSError:
@@ -53,7 +55,9 @@ def serve(client, log_path, lock):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--log", required=True)
+    parser.add_argument("--upstream", help="HOST:PORT every tunnel goes to")
     args = parser.parse_args()
+    upstream = args.upstream.rsplit(":", 1) if args.upstream else None
     lock = threading.Lock()
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
@@ -61,7 +65,7 @@ def main():
     print(listener.getsockname()[1], flush=True)
     while True:
         client, _ = listener.accept()
-        threading.Thread(target=serve, args=(client, args.log, lock), daemon=True).start()
+        threading.Thread(target=serve, args=(client, args.log, lock, upstream), daemon=True).start()
 
 
 if __name__ == "__main__":

@@ -31,7 +31,7 @@ TEST(FillEndpointTemplate, ReplacesBothFormsInPathAndQuery) {
         SCOPED_TRACE(c.expected);
         Url endpoint;
         endpoint.scheme = "https";
-        endpoint.has_host = true;
+        endpoint.host_kind = HostKind::Domain;
         endpoint.host = "h";
         endpoint.path = std::string(c.path);
         if (c.query) endpoint.query = std::string(*c.query);
@@ -50,10 +50,29 @@ TEST(FillEndpointTemplate, FillsAnAddressAsItIsConfigured) {
     EXPECT_EQ(filled->href(), "https://h/linux/x86_64?v=2.6.0&t=app");
 }
 
+// What is requested is the configured host, whatever its first labels look like, and an IPv6
+// host keeps its brackets.
+TEST(FillEndpointTemplate, KeepsTheConfiguredHostAsTheReaderReadsIt) {
+    const TemplateValues values{"2.6.0", "linux", "x86_64", "app"};
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://127.0.0.1.evil.com/x", "https://127.0.0.1.evil.com/x"},
+        {"https://[::1]:8443/downloads/latest.json", "https://[::1]:8443/downloads/latest.json"},
+        {"https://ORVANE.app:443/{{target}}/../latest.json", "https://orvane.app/latest.json"},
+    };
+    for (const auto& [configured, requested] : cases) {
+        SCOPED_TRACE(configured);
+        auto endpoint = parse_url(configured);
+        ASSERT_TRUE(endpoint.ok());
+        auto filled = fill_endpoint_template(*endpoint, values);
+        ASSERT_TRUE(filled.ok()) << filled.error().message;
+        EXPECT_EQ(filled->href(), requested);
+    }
+}
+
 TEST(FillEndpointTemplate, AValueThatBreaksTheAddressFails) {
     Url endpoint;
     endpoint.scheme = "https";
-    endpoint.has_host = true;
+    endpoint.host_kind = HostKind::Domain;
     endpoint.host = "{{target}}";
     endpoint.path = "/";
     EXPECT_FALSE(fill_endpoint_template(endpoint, {"2.6.0", "", "x86_64", "app"}));

@@ -24,7 +24,7 @@ GtkBackend::GtkBackend(GtkBackendOptions options) : options_(std::move(options))
     }
     make_application();
     // The instance registers on the session bus before the first load: the connection is made
-    // now, on GIO's worker thread, while the rest of the start-up runs, and the registration
+    // now, on GIO's worker thread, while the application is built, and the registration
     // finds it ready. Until then the pending request holds it.
     g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus_connected, nullptr);
 }

@@ -9,8 +9,7 @@ host::SchemeResponse answer_brelo_request(const host::SchemeRequest& request,
                                           const AssetLookup& lookup, const Url& window_address) {
     const std::string path = utf8_lossy(percent_decode(request_path(request.uri)));
     host::SchemeResponse response;
-    response.headers.set("Access-Control-Allow-Origin",
-                         window_address.scheme == "data" ? "null" : window_address.origin());
+    response.headers.set("Access-Control-Allow-Origin", window_address.origin());
     for (const std::string& candidate :
          {path, path + ".html", path + "/index.html", std::string("index.html")}) {
         if (auto asset = lookup ? lookup(candidate) : std::nullopt) {

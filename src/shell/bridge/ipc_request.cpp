@@ -25,14 +25,6 @@ bool is_token_char(char c) {
            specials.find(c) != std::string_view::npos;
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 struct MediaType {
     std::string essence;  // "type/subtype", lower case
     std::string text;     // as given, trimmed
@@ -57,7 +49,7 @@ std::optional<MediaType> parse_media_type(std::string_view value) {
         if (!param.empty() && (eq == std::string_view::npos || eq == 0)) return std::nullopt;
         semi = next;
     }
-    return MediaType{lower(essence), std::string(text)};
+    return MediaType{ascii_lowercase(essence), std::string(text)};
 }
 
 Result<uint32_t> parse_u32(std::string_view text) {

@@ -1,13 +1,13 @@
 #include "shell/bridge/request_path.hpp"
 
+#include "base/url.hpp"
+
 namespace orvane::shell {
 
-std::string_view request_path(std::string_view uri) {
-    size_t scheme_end = uri.find("://");
-    size_t slash = uri.find('/', scheme_end == std::string_view::npos ? 0 : scheme_end + 3);
-    if (slash == std::string_view::npos) return "";
-    std::string_view path = uri.substr(slash + 1);
-    return path.substr(0, path.find_first_of("?#"));
+std::string request_path(std::string_view uri) {
+    auto url = parse_url(uri);
+    if (!url || url->opaque_path || url->path.empty()) return "";
+    return url->path.substr(1);
 }
 
 }  // namespace orvane::shell

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "base/semver.hpp"
 #include "config/shell_context.hpp"
 #include "config/update_settings.hpp"
 #include "shell/bridge/bridge.hpp"
@@ -77,23 +76,21 @@ config::ShellContext build_context(const config::BuiltinValues& values) {
 
 }  // namespace
 
-AppBuilder program_builder(const StartupOptions& options) {
-    const config::BuiltinValues& values = options.values;
-
+AppBuilder program_builder(const StartupOptions& options, const config::ShellContext& context) {
     AppBuilder builder = default_builder();
+    const config::ShellConfig& config = context.config;
 
     // Step 2: the program's services, in this order.
     register_service(builder,
                      std::make_shared<window_state::WindowStateService>(application_config_folder(
-                         ConfigEnvironment::from_process(), values.identifier)));
+                         ConfigEnvironment::from_process(), config.identifier)));
     update::UpdateServiceOptions update_options;
-    // The context build parses the same text and stops the start when it does not read.
-    update_options.current_version = parse_semver(values.version).value_or(SemVer{});
+    update_options.current_version = context.package.version;
     if (options.ca_file) update_options.ca_file = *options.ca_file;
     register_service(builder, std::make_shared<update::UpdaterService>(config::read_update_settings,
                                                                        update_options));
-    register_service(
-        builder, std::make_shared<NotificationService>(config::kProductName, values.identifier));
+    register_service(builder, std::make_shared<NotificationService>(
+                                  config.product_name.value_or(""), config.identifier));
 
     // Step 3: the hooks.
     builder.startup_hook = startup_hook;
@@ -102,15 +99,14 @@ AppBuilder program_builder(const StartupOptions& options) {
 }
 
 void run_shell(StartupOptions options) {
-    const config::BuiltinValues& values = options.values;
-    AppBuilder builder = program_builder(options);
-    // Made before the context, so that what the backend starts on threads of its own (the
-    // session bus connection) runs while the context is built.
-    std::unique_ptr<host::Backend> backend = options.make_backend();
-
-    config::ShellContext context = build_context(values);
+    // Step 4 comes first: registering a service changes nothing outside the builder, and this way
+    // the services take the identifier, the product name and the version from the context, the
+    // one place that holds them.
+    config::ShellContext context = build_context(options.values);
+    AppBuilder builder = program_builder(options, context);
 
     // Step 5: the build.
+    auto backend = options.make_backend(context.config);
     auto app = build_app(std::move(builder), std::move(context), std::move(backend));
     if (!app) {
         std::cerr << "Orvane 실행 실패: " << app.error().message << std::endl;

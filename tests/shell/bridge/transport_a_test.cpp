@@ -131,6 +131,12 @@ TEST_F(TransportA, DecidesAccessAndDispatchesWithTheRefusalTexts) {
          "Command plugin:echo|say not allowed by ACL"},
         {"plugin%3Aecho%7Csay", "http://site.test", "Command plugin:echo|say not allowed by ACL"},
         {"plugin%3Aecho%7Csay", "https://other.test", "Command plugin:echo|say not allowed by ACL"},
+        // Origins that only look like the site's, and the site's own in other spellings.
+        {"plugin%3Aecho%7Csay", "https://site.test.attacker.test",
+         "Command plugin:echo|say not allowed by ACL"},
+        {"plugin%3Aecho%7Csay", "https://site.test.", "Command plugin:echo|say not allowed by ACL"},
+        {"plugin%3Aecho%7Csay", "https://SITE.test", ""},
+        {"plugin%3Aecho%7Csay", "https://sit%65.test:0443", ""},
         {"plugin%3Aecho%7Cshout", "https://site.test",
          "Command plugin:echo|shout not allowed by ACL"},
         {"plugin%3Atray%7Cnew", "https://site.test", "plugin tray not found"},

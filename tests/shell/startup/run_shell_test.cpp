@@ -22,7 +22,7 @@ class RunShell : public ::testing::Test {
 
     StartupOptions options(host::headless::HeadlessOptions headless = {}) {
         StartupOptions o;
-        o.make_backend = [headless] {
+        o.make_backend = [headless](const config::ShellConfig&) {
             return std::make_unique<host::headless::HeadlessBackend>(headless);
         };
         return o;
@@ -51,7 +51,7 @@ TEST_F(RunShell, AFailedBuildEndsWith101AndTheHostsError) {
 
 TEST_F(RunShell, UpdateSettingsThatDoNotReadFailTheBuild) {
     auto o = options();
-    o.values.update_endpoints = {"no address"};
+    o.values.update_endpoints = std::vector<std::string>{"no address"};
     EXPECT_EXIT(run_shell(o), ExitedWithCode(101), "^Orvane 실행 실패: [^\n]+\n$");
 }
 
