@@ -136,6 +136,9 @@ void App::exit_with(int code) {
         std::lock_guard lock(windows_mutex_);
         windows_.clear();
     }
+    // The relaunched program must become the instance, not hand over to this one: the claim
+    // goes while the loop still holds it.
+    if (restart_requested_) backend_->release_single_instance();
     backend_->quit(code);
 }
 

@@ -80,7 +80,8 @@ class Backend {
     virtual Notifier& notifier() = 0;
     // The name under which the desktop shows the running application, if it has one.
     virtual std::optional<std::string> running_application_name() = 0;
-    // Gives up the single-instance claim, so a program started now becomes the instance.
+    // Gives up the single-instance claim, so a program started now becomes the instance. Only
+    // while the event loop runs, which holds the claim; afterwards it does nothing.
     virtual void release_single_instance() = 0;
 };
 

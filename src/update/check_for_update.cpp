@@ -1,5 +1,8 @@
 #include "update/check_for_update.hpp"
 
+#include <string>
+#include <vector>
+
 #include "base/strict_json.hpp"
 #include "update/bundle_type.hpp"
 #include "update/endpoint_template.hpp"
@@ -28,14 +31,41 @@ struct EndpointResult {
     std::optional<std::pair<nlohmann::json, ReleaseManifest>> release = std::nullopt;
 };
 
+// The manifest, whole in memory up to the limit.
+class ManifestSink : public BodySink {
+  public:
+    Status expect(std::optional<uint64_t> length) override {
+        if (length && *length > kManifestLimit) return too_large();
+        if (length) body_.reserve(static_cast<size_t>(*length));
+        return {};
+    }
+    Status write(std::span<const uint8_t> chunk) override {
+        if (body_.size() + chunk.size() > kManifestLimit) return too_large();
+        body_.insert(body_.end(), chunk.begin(), chunk.end());
+        return {};
+    }
+    std::string_view text() const {
+        return {reinterpret_cast<const char*>(body_.data()), body_.size()};
+    }
+
+  private:
+    static Error too_large() {
+        return Error{"the response body is larger than " + std::to_string(kManifestLimit) +
+                     " bytes"};
+    }
+    std::vector<uint8_t> body_;
+};
+
 EndpointResult ask_endpoint(const Url& address, const host::Headers& headers,
                             const HttpClientSettings& settings) {
     using Failure = HttpExchange::Failure;
     using Kind = EndpointResult::Kind;
-    HttpExchange answer = http_get(address, headers, settings, kManifestLimit);
+    ManifestSink body;
+    HttpExchange answer = http_get(address, headers, settings, body);
     switch (answer.failure) {
         case Failure::Client:
         case Failure::Body:
+        case Failure::Sink:
             return {Kind::Fatal, client_error(answer.message)};
         case Failure::NoAnswer:
             return {Kind::Recorded, client_error(answer.message)};
@@ -45,8 +75,7 @@ EndpointResult ask_endpoint(const Url& address, const host::Headers& headers,
     if (answer.status == 204) return {Kind::NoUpdate};
     if (answer.status < 200 || answer.status > 299) return {Kind::Skipped};
 
-    auto document = parse_json_strict(
-        std::string_view(reinterpret_cast<const char*>(answer.body.data()), answer.body.size()));
+    auto document = parse_json_strict(body.text());
     if (!document) {
         const std::string& message = document.error().message;
         // A member given twice is a bad manifest; anything else means the body is no JSON.
@@ -71,7 +100,8 @@ UpdateResult<std::optional<UpdateOffer>> check_for_update(const UpdateChecker& c
                                    ? *checker.target_override
                                    : std::string(update_target(host_operating_system()));
     const HttpClientSettings settings{checker.client,
-                                      checker.settings.dangerous_insecure_transport_protocol};
+                                      checker.settings.dangerous_insecure_transport_protocol,
+                                      checker.client.limits.manifest_time};
 
     std::optional<UpdateError> last_error;
     std::optional<std::pair<nlohmann::json, ReleaseManifest>> found;

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "base/result.hpp"
 #include "base/url.hpp"
 #include "host/headers.hpp"
 
@@ -14,12 +16,16 @@ namespace orvane::update {
 
 inline constexpr const char* kUpdaterUserAgent = "brelo-plugin-updater/2.13.1";
 
-// A server that stops answering costs a bounded wait: connecting (with the TLS handshake) may
-// take `connect_timeout`, and a transfer that moves less than one byte a second for
-// `stall_time` fails.
+// A server that stops answering, or answers at a trickle, costs a bounded wait. Connecting
+// (with the proxy and the TLS handshake) may take `connect_timeout`; the response head must
+// follow the request within `progress_window`; and a body fails as soon as fewer than
+// `progress_bytes` arrived in the last `progress_window`. The manifest, read whole into
+// memory, must be complete within `manifest_time`.
 struct TransferLimits {
     std::chrono::milliseconds connect_timeout{30'000};
-    std::chrono::milliseconds stall_time{60'000};
+    std::chrono::milliseconds progress_window{30'000};
+    uint64_t progress_bytes = 1024;
+    std::chrono::milliseconds manifest_time{180'000};
 };
 
 // How the updater's HTTP clients are made; the checker hands it on to the offer.
@@ -36,29 +42,40 @@ struct HttpClientSettings {
     ClientOptions options;
     // Plain http for the request and its redirects; https only otherwise.
     bool allow_plain_http = false;
+    // The whole exchange, redirects and body included, within this time.
+    std::optional<std::chrono::milliseconds> deadline;
+};
+
+// Where the body of a 2xx answer goes, chunk by chunk, as it arrives.
+class BodySink {
+  public:
+    virtual ~BodySink() = default;
+    // Before the first chunk: the length the server announced, if it did.
+    virtual Status expect(std::optional<uint64_t> length) = 0;
+    virtual Status write(std::span<const uint8_t> chunk) = 0;
 };
 
 // How one GET ended.
 struct HttpExchange {
     enum class Failure {
-        None,      // a final response arrived; its body was read when the status is 2xx
+        None,      // a final response arrived; its body went to the sink when the status is 2xx
         Client,    // the client could not be set up
         NoAnswer,  // connection, TLS, protocol or redirect failure: no final response head
-        Body,      // the body of a 2xx response could not be read (or was over the limit)
+        Body,      // the body of a 2xx response broke off or stalled
+        Sink,      // the sink refused the body (`message` is its error)
     };
     Failure failure = Failure::None;
-    std::string message;  // the client's text, when it failed
+    std::string message;  // the client's (or the sink's) text, when it failed
     long status = 0;
-    std::vector<uint8_t> body;
 };
 
 // GET over HTTP/1.1 with the updater's user agent, the given headers, system trust (and the
 // extra authority), host-name check, proxies as `choose_proxy` picks them, at most 10
-// redirects, and no content decoding. Only a 2xx body is read, up to `body_limit` bytes when
-// one is given.
+// redirects (each to https unless plain http is allowed), no content decoding, and the
+// transfer limits. Only a 2xx body is read. Blocks the calling thread; the client lives on a
+// main context of its own for the length of the call.
 HttpExchange http_get(const Url& url, const host::Headers& headers,
-                      const HttpClientSettings& settings,
-                      std::optional<size_t> body_limit = std::nullopt);
+                      const HttpClientSettings& settings, BodySink& body);
 
 // The standard reason phrase of a status code, "<unknown status code>" for others.
 std::string_view status_reason(long status);

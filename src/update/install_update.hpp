@@ -1,16 +1,21 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <span>
 #include <string>
-#include <vector>
 
+#include "update/archive_file.hpp"
 #include "update/update_error.hpp"
 #include "update/update_offer.hpp"
 
 namespace orvane::update {
+
+// The moments of an installation that an observer hears of.
+enum class InstallStep {
+    Unpacked,  // the new bundle is on disk, flushed and checked; the installed one untouched
+    Swapped,   // the new bundle is in place; the temporary folders are still there
+};
+using InstallObserver = std::function<void(InstallStep)>;
 
 // What the installation asks of the system; tests replace parts of it.
 struct InstallSystem {
@@ -21,24 +26,26 @@ struct InstallSystem {
         rename;
     // Runs a shell command with administrator rights; true when it succeeded.
     std::function<bool(const std::string& command)> run_elevated;
+    InstallObserver observe;  // none: nobody listens
 };
 
-// The folder that TMPDIR names, else "/tmp".
-std::filesystem::path system_temp_folder();
 // The system's own: the temporary folder, renameat2 and pkexec.
 InstallSystem default_install_system();
 
 // Replaces the bundle at `bundle_location` by the archive's bundle, under the bundle's own
-// name. The archive is unpacked into a fresh "brelo_updated_app??????" folder; the new bundle
-// then takes the old one's place in one atomic exchange where the file system allows it, else
-// the old one is moved into a fresh "brelo_current_app??????" folder first and moved back if
-// the new one cannot follow. A move refused for lack of permission is done with administrator
-// rights; any other refused move (a temporary folder on another file system, say) fails with
-// nothing changed. Both temporary folders are removed in every case. Every failure is `Io`.
-UpdateStatus install_bundle(std::span<const uint8_t> archive,
+// name. The archive is unpacked into a fresh "brelo_updated_app??????" folder, flushed to disk
+// and checked to be a bundle the program can start from (`check_new_bundle`); only then does
+// the installed bundle change. The new bundle takes the old one's place in one atomic
+// exchange where the file system allows it, else the old one is moved into a fresh
+// "brelo_current_app??????" folder first and moved back if the new one cannot follow. A move
+// refused for lack of permission is done with administrator rights; any other refused move (a
+// temporary folder on another file system, say) fails with nothing changed. Both temporary folders
+// are removed in every case. Every failure is `Io`.
+UpdateStatus install_bundle(const std::filesystem::path& archive,
                             const std::filesystem::path& bundle_location,
                             const InstallSystem& system);
 
-UpdateStatus install_update(const UpdateOffer& offer, std::vector<uint8_t> archive);
+UpdateStatus install_update(const UpdateOffer& offer, const ArchiveFile& archive,
+                            InstallObserver observe = {});
 
 }  // namespace orvane::update

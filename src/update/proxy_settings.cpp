@@ -31,8 +31,6 @@ std::string system_proxy_for(const std::string& url) {
     std::string first = proxies && proxies[0] ? proxies[0] : "direct://";
     g_strfreev(proxies);
     if (first.starts_with("direct://")) return "";
-    // GIO's generic SOCKS entry; the client needs the protocol version spelled out.
-    if (first.starts_with("socks://")) first.replace(0, 5, "socks5");
     return first;
 }
 

@@ -1,43 +1,19 @@
 #include "update/restart.hpp"
 
-#include <plist/plist.h>
 #include <spawn.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <optional>
 
 #include "base/os_error.hpp"
 #include "host/process.hpp"
+#include "update/bundle_info.hpp"
 
 extern char** environ;
 
 namespace orvane::update {
 
 namespace {
-
-struct PlistFree {
-    void operator()(plist_t node) const { plist_free(node); }
-};
-
-std::optional<std::string> bundle_executable_name(const std::filesystem::path& info_plist) {
-    std::ifstream in(info_plist, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    std::unique_ptr<void, PlistFree> owned(root);
-    if (!root || plist_get_node_type(root) != PLIST_DICT) return std::nullopt;
-    plist_t item = plist_dict_get_item(root, "CFBundleExecutable");
-    if (!item || plist_get_node_type(item) != PLIST_STRING) return std::nullopt;
-    uint64_t length = 0;
-    const char* value = plist_get_string_ptr(item, &length);
-    if (!value) return std::nullopt;
-    return std::string(value, length);
-}
 
 [[noreturn]] void relaunch_now(const host::ShellHandle& app) {
     app->backend().release_single_instance();

@@ -1,14 +1,21 @@
 #include "update/signature_check.hpp"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/base64.hpp"
+#include "base/os_error.hpp"
 #include "base/utf8.hpp"
 
 namespace orvane::update {
@@ -120,9 +127,15 @@ UpdateResult<std::string> decode_base64_text(std::string_view text) {
     return std::move(*bytes);
 }
 
-UpdateStatus verify_update_signature(std::span<const uint8_t> archive, std::string_view signature,
-                                     std::string_view pubkey, std::string_view announced_version,
-                                     bool require_signed_version) {
+namespace {
+
+struct Checked {
+    PublicKey key;
+    Signature signature;
+};
+
+// Both texts read, and the key ids matched: what remains depends on the archive.
+UpdateResult<Checked> read_signature_and_key(std::string_view signature, std::string_view pubkey) {
     auto key_text = decode_base64_text(pubkey);
     if (!key_text) return key_text.error();
     auto key = read_public_key(*key_text);
@@ -138,30 +151,100 @@ UpdateStatus verify_update_signature(std::span<const uint8_t> archive, std::stri
             "The signature was created with a different key than the one "
             "provided");
     }
-    if (!sodium_ready()) return minisign_error("The signature verification failed");
+    return Checked{*key, std::move(*sig)};
+}
 
+// The signature over `message` (the archive, or its digest in prehashed mode), then the global
+// signature over the trusted comment, then the signed version.
+UpdateStatus verify_signed_message(const Checked& checked, std::span<const uint8_t> message,
+                                   std::string_view announced_version,
+                                   bool require_signed_version) {
     const UpdateError failed = minisign_error("The signature verification failed");
-    if (sig->prehashed) {
-        std::array<uint8_t, crypto_generichash_BYTES_MAX> digest;
-        crypto_generichash(digest.data(), digest.size(), archive.data(), archive.size(), nullptr,
-                           0);
-        if (crypto_sign_verify_detached(sig->signature.data(), digest.data(), digest.size(),
-                                        key->key.data()) != 0) {
-            return failed;
-        }
-    } else if (crypto_sign_verify_detached(sig->signature.data(), archive.data(), archive.size(),
-                                           key->key.data()) != 0) {
+    if (!sodium_ready()) return failed;
+    const Signature& sig = checked.signature;
+    if (crypto_sign_verify_detached(sig.signature.data(), message.data(), message.size(),
+                                    checked.key.key.data()) != 0) {
         return failed;
     }
+    std::vector<uint8_t> global_message(sig.signature.begin(), sig.signature.end());
+    global_message.insert(global_message.end(), sig.trusted_comment.begin(),
+                          sig.trusted_comment.end());
+    if (crypto_sign_verify_detached(sig.global_signature.data(), global_message.data(),
+                                    global_message.size(), checked.key.key.data()) != 0) {
+        return failed;
+    }
+    return check_signed_version(sig.trusted_comment, announced_version, require_signed_version);
+}
 
-    std::vector<uint8_t> global_message(sig->signature.begin(), sig->signature.end());
-    global_message.insert(global_message.end(), sig->trusted_comment.begin(),
-                          sig->trusted_comment.end());
-    if (crypto_sign_verify_detached(sig->global_signature.data(), global_message.data(),
-                                    global_message.size(), key->key.data()) != 0) {
-        return failed;
+// A read-only mapping of a whole file; legacy signatures cover the bytes themselves.
+class MappedFile {
+  public:
+    static Result<MappedFile> open(const std::filesystem::path& path) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return Error{os_error_text(errno)};
+        struct stat st;
+        if (fstat(fd, &st) != 0) {
+            const int code = errno;
+            close(fd);
+            return Error{os_error_text(code)};
+        }
+        MappedFile file;
+        file.size_ = static_cast<size_t>(st.st_size);
+        if (file.size_ > 0) {
+            void* data = mmap(nullptr, file.size_, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (data == MAP_FAILED) {
+                const int code = errno;
+                close(fd);
+                return Error{os_error_text(code)};
+            }
+            madvise(data, file.size_, MADV_SEQUENTIAL);
+            file.data_ = static_cast<const uint8_t*>(data);
+        }
+        close(fd);
+        return file;
     }
-    return check_signed_version(sig->trusted_comment, announced_version, require_signed_version);
+    MappedFile(MappedFile&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    MappedFile& operator=(MappedFile&&) = delete;
+    ~MappedFile() {
+        if (data_) munmap(const_cast<uint8_t*>(data_), size_);
+    }
+    std::span<const uint8_t> bytes() const { return {data_, size_}; }
+
+  private:
+    MappedFile() = default;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+}  // namespace
+
+UpdateStatus verify_update_signature(std::span<const uint8_t> archive, std::string_view signature,
+                                     std::string_view pubkey, std::string_view announced_version,
+                                     bool require_signed_version) {
+    auto checked = read_signature_and_key(signature, pubkey);
+    if (!checked) return checked.error();
+    if (!checked->signature.prehashed) {
+        return verify_signed_message(*checked, archive, announced_version, require_signed_version);
+    }
+    std::array<uint8_t, crypto_generichash_BYTES_MAX> digest;
+    crypto_generichash(digest.data(), digest.size(), archive.data(), archive.size(), nullptr, 0);
+    return verify_signed_message(*checked, digest, announced_version, require_signed_version);
+}
+
+UpdateStatus verify_update_signature(const ArchiveFile& archive, std::string_view signature,
+                                     std::string_view pubkey, std::string_view announced_version,
+                                     bool require_signed_version) {
+    auto checked = read_signature_and_key(signature, pubkey);
+    if (!checked) return checked.error();
+    if (checked->signature.prehashed) {
+        return verify_signed_message(*checked, archive.blake2b, announced_version,
+                                     require_signed_version);
+    }
+    auto mapped = MappedFile::open(archive.path);
+    if (!mapped) return UpdateError{UpdateErrorKind::Io, mapped.error().message};
+    return verify_signed_message(*checked, mapped->bytes(), announced_version,
+                                 require_signed_version);
 }
 
 }  // namespace orvane::update

@@ -16,7 +16,8 @@ UpdateResult<UpdateServiceState> make_update_service_state(config::UpdateSetting
                               std::move(options.current_version),
                               std::move(options.ca_file),
                               options.limits,
-                              std::move(options.executable)};
+                              std::move(options.executable),
+                              std::move(options.install_observer)};
 }
 
 }  // namespace orvane::update

@@ -9,6 +9,7 @@
 #include "config/update_settings.hpp"
 #include "host/headers.hpp"
 #include "update/http_client.hpp"
+#include "update/install_update.hpp"
 #include "update/update_error.hpp"
 #include "update/version_test.hpp"
 
@@ -25,6 +26,8 @@ struct UpdateServiceOptions {
     TransferLimits limits;
     // Stands in for the starting executable (tests only).
     std::optional<std::filesystem::path> executable;
+    // Hears of the installation's steps (tests only: they stop the process there).
+    InstallObserver install_observer;
 };
 
 // What the update service registers in the application's state registry at set-up; the update
@@ -38,6 +41,7 @@ struct UpdateServiceState {
     std::optional<std::filesystem::path> ca_file;
     TransferLimits limits;
     std::optional<std::filesystem::path> executable;
+    InstallObserver install_observer;
 };
 
 // The state from the settings: every endpoint must be https unless

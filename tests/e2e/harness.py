@@ -80,6 +80,14 @@ class Request:
         return "%s %s" % (self.method, self.path)
 
 
+class Raw:
+    """A route's answer that writes itself: `write(handler)` sends the status line, the headers
+    and the body over the handler's connection, however slowly or strangely it likes."""
+
+    def __init__(self, write):
+        self.write = write
+
+
 class HttpsServer:
     """Serves files of a folder, or handler functions by path, over HTTPS on 127.0.0.1 (or
     another loopback address, such as ::1), and logs every request (method, path, headers,
@@ -104,7 +112,12 @@ class HttpsServer:
                 request = Request(self.command, self.path, dict(self.headers.items()), body)
                 with server.lock:
                     server.requests.append(request)
-                status, headers, content = server.answer(request)
+                answer = server.answer(request)
+                if isinstance(answer, Raw):
+                    self.close_connection = True
+                    answer.write(self)
+                    return
+                status, headers, content = answer
                 self.send_response(status)
                 for key, value in headers.items():
                     self.send_header(key, value)
@@ -142,6 +155,8 @@ class HttpsServer:
         path = request.path.split("?")[0]
         if path in self.routes:
             result = self.routes[path](request)
+            if isinstance(result, Raw):
+                return result
             if isinstance(result, (str, bytes)):
                 result = (200, {"Content-Type": "text/html; charset=utf-8"}, result)
             status, headers, content = result

@@ -1,6 +1,12 @@
 // orvane-test-shell: the start-up of orvane with some built-in values replaced, for tests.
-//   orvane-test-shell [--content-address URL] [--update-endpoint URL] [--update-pubkey BASE64]
-//                     [--ca-file PEM]
+//   orvane-test-shell [--content-address URL] [--update-endpoint URL]... [--update-pubkey BASE64]
+//                     [--ca-file PEM] [--update-limits CONNECT_MS,WINDOW_MS,MANIFEST_MS]
+//                     [--stop-at-install-step unpacked|swapped]
+// --update-endpoint may be given more than once: the endpoints in that order.
+// --update-limits shortens the transfer bounds, so that tests of a stalled server end sooner.
+// --stop-at-install-step stops the whole process (SIGSTOP) at that step of an installation, for
+// a test to kill it there.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,10 +21,48 @@ namespace {
 
 [[noreturn]] void usage() {
     std::fputs(
-        "usage: orvane-test-shell [--content-address URL] [--update-endpoint URL] "
-        "[--update-pubkey BASE64] [--ca-file PEM]\n",
+        "usage: orvane-test-shell [--content-address URL] [--update-endpoint URL]... "
+        "[--update-pubkey BASE64] [--ca-file PEM] "
+        "[--update-limits CONNECT_MS,WINDOW_MS,MANIFEST_MS] "
+        "[--stop-at-install-step unpacked|swapped]\n",
         stderr);
     std::exit(2);
+}
+
+orvane::update::TransferLimits read_limits(const std::string& text) {
+    std::vector<long> values;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        char* end = nullptr;
+        const std::string part = text.substr(start, comma - start);
+        const long value = std::strtol(part.c_str(), &end, 10);
+        if (part.empty() || *end || value <= 0) usage();
+        values.push_back(value);
+        start = comma + 1;
+    }
+    if (values.size() != 3) usage();
+    orvane::update::TransferLimits limits;
+    limits.connect_timeout = std::chrono::milliseconds(values[0]);
+    limits.progress_window = std::chrono::milliseconds(values[1]);
+    limits.manifest_time = std::chrono::milliseconds(values[2]);
+    return limits;
+}
+
+orvane::update::InstallObserver stop_at(std::string_view step) {
+    using orvane::update::InstallStep;
+    InstallStep wanted;
+    if (step == "unpacked") {
+        wanted = InstallStep::Unpacked;
+    } else if (step == "swapped") {
+        wanted = InstallStep::Swapped;
+    } else {
+        usage();
+    }
+    return [wanted](InstallStep reached) {
+        if (reached == wanted) std::raise(SIGSTOP);
+    };
 }
 
 }  // namespace
@@ -28,6 +72,7 @@ int main(int argc, char** argv) {
     orvane::shell::StartupOptions options;
     options.arguments.assign(argv, argv + argc);
     auto& values = options.values;
+    bool endpoints_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view flag = argv[i];
         if (i + 1 >= argc) usage();
@@ -35,11 +80,17 @@ int main(int argc, char** argv) {
         if (flag == "--content-address") {
             values.content_address = value;
         } else if (flag == "--update-endpoint") {
-            values.update_endpoints = {value};
+            if (!endpoints_given) values.update_endpoints.clear();
+            endpoints_given = true;
+            values.update_endpoints.push_back(value);
         } else if (flag == "--update-pubkey") {
             values.update_pubkey = value;
         } else if (flag == "--ca-file") {
             options.ca_file = value;
+        } else if (flag == "--update-limits") {
+            options.update_limits = read_limits(value);
+        } else if (flag == "--stop-at-install-step") {
+            options.install_observer = stop_at(value);
         } else {
             usage();
         }

@@ -6,8 +6,10 @@ records every request it receives (request line and headers, in order) as one JS
 log file, and prints its port on standard output once it listens.
 
 A route: {"status": 200, "headers": {"Name": "value"}, "body": "text"} or "body_file": path;
-"hang": true accepts the request and never answers; "endless": true streams a body without end;
-"truncated": true closes the connection before the announced length was sent.
+"hang": true accepts the request and never answers; "status_only": true sends the status line
+and then nothing; "endless": true streams a body without end (with "content_length" announced,
+if given); "drip": N sends the body N bytes a second; "truncated": true closes the connection
+before the announced length was sent.
 """
 import argparse
 import http.server
@@ -45,11 +47,18 @@ def main():
                 while True:
                     time.sleep(3600)
             status = route.get("status", 200)
+            if route.get("status_only"):
+                self.wfile.write(b"HTTP/1.1 %d OK\r\n" % status)
+                self.wfile.flush()
+                while True:
+                    time.sleep(3600)
             self.send_response(status)
             headers = route.get("headers", {})
             for name, value in headers.items() if isinstance(headers, dict) else headers:
                 self.send_header(name, value)
             if route.get("endless"):
+                if "content_length" in route:
+                    self.send_header("Content-Length", str(route["content_length"]))
                 self.send_header("Connection", "close")
                 self.end_headers()
                 chunk = b" " * 65536
@@ -70,7 +79,14 @@ def main():
             self.end_headers()
             if self.command != "HEAD":
                 try:
-                    self.wfile.write(body)
+                    if route.get("drip"):
+                        rate = route["drip"]
+                        step = max(1, rate // 20)
+                        for i in range(0, len(body), step):
+                            self.wfile.write(body[i:i + step])
+                            time.sleep(step / rate)
+                    else:
+                        self.wfile.write(body)
                 except OSError:
                     pass
             self.close_connection = True

@@ -32,11 +32,19 @@ TarBuilder& TarBuilder::special(std::string_view path, unsigned type) {
 }
 
 std::vector<uint8_t> TarBuilder::gzip() const {
+    return write(true);
+}
+
+std::vector<uint8_t> TarBuilder::tar() const {
+    return write(false);
+}
+
+std::vector<uint8_t> TarBuilder::write(bool compressed) const {
     std::vector<uint8_t> out(1 << 20);
     size_t used = 0;
     for (;;) {
         archive* a = archive_write_new();
-        archive_write_add_filter_gzip(a);
+        if (compressed) archive_write_add_filter_gzip(a);
         archive_write_set_format_pax_restricted(a);
         archive_write_open_memory(a, out.data(), out.size(), &used);
         for (const auto& e : entries_) {

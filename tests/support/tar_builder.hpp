@@ -7,8 +7,8 @@
 
 namespace orvane::testing {
 
-// Builds a gzip-compressed tar archive in memory, entry by entry, with whatever names and
-// kinds a test needs (libarchive's writer).
+// Builds a gzip-compressed (or plain) tar archive in memory, entry by entry, with whatever names
+// and kinds a test needs (libarchive's writer).
 class TarBuilder {
   public:
     TarBuilder& dir(std::string_view path, unsigned mode = 0755);
@@ -20,8 +20,11 @@ class TarBuilder {
     TarBuilder& special(std::string_view path, unsigned type);
 
     std::vector<uint8_t> gzip() const;
+    // The same archive without compression.
+    std::vector<uint8_t> tar() const;
 
   private:
+    std::vector<uint8_t> write(bool compressed) const;
     struct Entry {
         std::string path;
         unsigned type;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
 #include "support/scoped_env.hpp"
+#include "support/subprocess.hpp"
 #include "support/test_ca.hpp"
 #include "support/test_https_server.hpp"
 
@@ -36,7 +41,8 @@ class CheckForUpdate : public ::testing::Test {
         checker.arch = "x86_64";
         checker.bundle_location = "/opt/Orvane.app";
         checker.client.ca_file = ca.cert();
-        checker.client.limits = {std::chrono::seconds(10), std::chrono::seconds(5)};
+        checker.client.limits.connect_timeout = std::chrono::seconds(10);
+        checker.client.limits.progress_window = std::chrono::seconds(5);
         checker.endpoints = {endpoint(server)};
         checker.settings.endpoints = checker.endpoints;
     }
@@ -82,7 +88,13 @@ TEST_F(CheckForUpdate, SendsTheRequestAsSpecified) {
     EXPECT_EQ(first.header("Accept"), "application/json");
     EXPECT_EQ(first.header("X-Channel"), "stable");
     EXPECT_FALSE(first.header("Accept-Encoding"));
-    EXPECT_EQ(first.headers.size(), 4u);
+    std::vector<std::string> names;
+    for (const auto& header : first.headers)
+        names.push_back(header.first);
+    std::sort(names.begin(), names.end());
+    // Host and Connection are the transport's own.
+    EXPECT_EQ(names, (std::vector<std::string>{"Accept", "Connection", "Host", "User-Agent",
+                                               "X-Channel"}));
     // The checker's own Accept header replaces the default one.
     EXPECT_EQ(requests[1].header("Accept"), "application/vnd.orvane+json");
 }
@@ -264,7 +276,22 @@ TEST_F(CheckForUpdate, UntrustedCertificateOrWrongHostNameSendsNoRequest) {
     }
 }
 
+// Runs in a child without the leak check: through a proxy, GIO's TLS module leaves a worker
+// thread whose thread-local storage clang 14's leak checker cannot read at exit (it crashes).
 TEST_F(CheckForUpdate, ProxyFromTheEnvironmentAndItsBypassList) {
+    if (!std::getenv("ORVANE_PROXY_CHILD")) {
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+        std::string output;
+        EXPECT_EQ(
+            testing::run_command(
+                {"/usr/bin/env", "ORVANE_PROXY_CHILD=1", "ASAN_OPTIONS=detect_leaks=0", self,
+                 "--gtest_filter=CheckForUpdate." +
+                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())},
+                &output),
+            0)
+            << output;
+        return;
+    }
     serve_manifest(manifest("2.7.0"));
     testing::TestConnectProxy proxy;
     ScopedEnv https_proxy("HTTPS_PROXY", proxy.url().c_str());
@@ -289,16 +316,60 @@ TEST_F(CheckForUpdate, ProxyFromTheEnvironmentAndItsBypassList) {
     EXPECT_EQ(server.requests().size(), 3u);
 }
 
-TEST_F(CheckForUpdate, AServerThatStopsAnsweringCostsABoundedWait) {
-    serve({{"hang", true}});
-    checker.client.limits.stall_time = std::chrono::seconds(1);
-    expect_error(check_for_update(checker), UpdateErrorKind::Client);
+TEST_F(CheckForUpdate, AServerThatStopsAnsweringOrTricklesCostsABoundedWait) {
+    using namespace std::chrono_literals;
+    checker.client.limits.progress_window = 1500ms;
+    checker.client.limits.manifest_time = 4s;
+    const std::string big = manifest("2.7.0").dump() + std::string(200'000, ' ');
+    struct Case {
+        const char* what;
+        json route;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no answer", {{"hang", true}}, "no response within 1.5 s of the request"},
+        {"a status line and then silence",
+         {{"status_only", true}},
+         "no response within 1.5 s of the request"},
+        {"2 bytes a second", {{"body", big}, {"drip", 2}}, "the transfer stalled"},
+        {"fast enough to be moving, too slow to end",
+         {{"body", big}, {"drip", 3000}},
+         "no complete answer within 4 s"},
+        {"a body without end",
+         {{"endless", true}},
+         "the response body is larger than 4194304 bytes"},
+        {"a length beyond the limit",
+         {{"endless", true}, {"content_length", 1'000'000'000'000LL}},
+         "the response body is larger than 4194304 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        serve(c.route);
+        const auto started = std::chrono::steady_clock::now();
+        auto result = check_for_update(checker);
+        expect_error(result, UpdateErrorKind::Client);
+        if (!result) {
+            EXPECT_NE(result.error().message.find(c.message), std::string::npos)
+                << result.error().message;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+    }
+}
 
-    // One that sends without end is cut off at the manifest limit.
-    serve({{"endless", true}});
-    checker.client.limits.stall_time = std::chrono::seconds(30);
-    expect_error(check_for_update(checker), UpdateErrorKind::Client,
-                 "the response body is larger than " + std::to_string(kManifestLimit) + " bytes");
+// Silence after the status line is no answer at all: the next endpoint is asked, and its offer
+// is the one the check gives.
+TEST_F(CheckForUpdate, SilenceAfterTheStatusLineAsksTheNextEndpoint) {
+    using namespace std::chrono_literals;
+    checker.client.limits.progress_window = 1500ms;
+    TestHttpsServer second(certificate);
+    second.route("/latest.json", answer(200, manifest("2.8.0").dump()));
+    serve({{"status_only", true}});
+    checker.endpoints = {endpoint(server), endpoint(second)};
+    auto offer = check_for_update(checker);
+    ASSERT_TRUE(offer && *offer) << (offer ? "" : offer.error().message);
+    EXPECT_EQ((*offer)->version, "2.8.0");
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(second.requests().size(), 1u);
 }
 
 TEST_F(CheckForUpdate, AnAddressThatNoLongerParsesAfterTemplatingFails) {

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "support/subprocess.hpp"
 #include "support/tar_builder.hpp"
@@ -39,6 +41,15 @@ class InstallBundle : public ::testing::Test {
     std::vector<std::string> leftovers() const {
         return testing::names_with_prefix(temp.path(), "brelo_");
     }
+    // The archive as the download leaves it: a file.
+    std::filesystem::path archive(const std::vector<uint8_t>& bytes) {
+        const auto path = files / ("archive" + std::to_string(++archives) + ".tar.gz");
+        testing::write_file(path, std::string(bytes.begin(), bytes.end()));
+        return path;
+    }
+    UpdateStatus install(const TarBuilder& tar) {
+        return install_bundle(archive(tar.gzip()), bundle, system);
+    }
     void expect_untouched() {
         EXPECT_EQ(testing::snapshot_tree(bundle), before);
         EXPECT_TRUE(leftovers().empty()) << leftovers().front();
@@ -50,7 +61,8 @@ class InstallBundle : public ::testing::Test {
                   std::vector<std::string>{"Orvane.app"});
     }
 
-    testing::TempDir apps, temp;
+    testing::TempDir apps, temp, files;
+    int archives = 0;
     std::filesystem::path bundle;
     std::map<std::string, std::string> before;
     InstallSystem system;
@@ -67,7 +79,7 @@ TEST_F(InstallBundle, ReplacesTheBundleUnderItsInstalledName) {
     for (const char* top : {"Orvane.app", "Orvane 2.7.0.app"}) {
         SCOPED_TRACE(top);
         testing::make_bundle(bundle, "orvane", "2.6.0");
-        auto status = install_bundle(new_bundle(top).gzip(), bundle, system);
+        auto status = install(new_bundle(top));
         ASSERT_TRUE(status) << status.error().message;
         expect_replaced();
         // The bundle is touched: its time is now, not the archive's.
@@ -85,12 +97,108 @@ TEST_F(InstallBundle, RefusedEntryLeavesTheBundleUntouched) {
         new_bundle().symlink("Orvane.app/Contents/out", "/").file("Orvane.app/Contents/out/x", "x"),
         new_bundle().file("/Orvane.app/Contents/x", "x"),
     };
-    for (const auto& archive : cases) {
-        auto status = install_bundle(archive.gzip(), bundle, system);
+    for (const auto& tar : cases) {
+        auto status = install(tar);
         ASSERT_FALSE(status);
         EXPECT_EQ(status.error().kind, UpdateErrorKind::Io);
         expect_untouched();
     }
+}
+
+// A signed archive that does not hold a bundle the program can start from never replaces the
+// installed one.
+TEST_F(InstallBundle, AnArchiveThatIsNotAStartableBundleChangesNothing) {
+    const std::string plist = testing::info_plist("orvane");
+    struct Case {
+        const char* what;
+        TarBuilder archive;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a README only", TarBuilder().file("README", "hello"),
+         "refused archive entry `README`: it is not inside the top folder"},
+        {"a README in the top folder",
+         TarBuilder().dir("Orvane.app/").file("Orvane.app/README", "hello"),
+         "the update is not an application bundle: it has no Contents/Info.plist file"},
+        {"nothing at all", TarBuilder(), "the archive holds no bundle"},
+        {"the top folder only", TarBuilder().dir("Orvane.app/"),
+         "the update is not an application bundle: it has no Contents/Info.plist file"},
+        {"two top folders",
+         TarBuilder()
+             .file("A.app/Contents/Info.plist", plist)
+             .file("A.app/Contents/MacOS/orvane", "#!/bin/sh\n", 0755)
+             .file("B.app/Contents/Resources/x", "x"),
+         "refused archive entry `B.app/Contents/Resources/x`: the archive has more than one top "
+         "folder"},
+        {"an Info.plist without CFBundleExecutable",
+         TarBuilder()
+             .file("Orvane.app/Contents/Info.plist", "<plist version=\"1.0\"><dict/></plist>")
+             .file("Orvane.app/Contents/MacOS/orvane", "#!/bin/sh\n", 0755),
+         "the update is not an application bundle: its Contents/Info.plist names no "
+         "CFBundleExecutable"},
+        {"an Info.plist that is a link",
+         TarBuilder()
+             .file("Orvane.app/Contents/real.plist", plist)
+             .symlink("Orvane.app/Contents/Info.plist", "real.plist")
+             .file("Orvane.app/Contents/MacOS/orvane", "#!/bin/sh\n", 0755),
+         "the update is not an application bundle: it has no Contents/Info.plist file"},
+        {"no executable", TarBuilder().file("Orvane.app/Contents/Info.plist", plist),
+         "the update is not an application bundle: its executable Contents/MacOS/orvane is not a "
+         "file"},
+        {"an executable that may not be run",
+         TarBuilder()
+             .file("Orvane.app/Contents/Info.plist", plist)
+             .file("Orvane.app/Contents/MacOS/orvane", "#!/bin/sh\n", 0644),
+         "the update is not an application bundle: its executable Contents/MacOS/orvane may not "
+         "be run"},
+        {"an executable that is a link",
+         TarBuilder()
+             .file("Orvane.app/Contents/Info.plist", plist)
+             .symlink("Orvane.app/Contents/MacOS/orvane", "/bin/sh"),
+         "the update is not an application bundle: its executable Contents/MacOS/orvane is not a "
+         "file"},
+        {"an executable named outside Contents/MacOS",
+         TarBuilder()
+             .file("Orvane.app/Contents/Info.plist", testing::info_plist("../Resources/run"))
+             .file("Orvane.app/Contents/Resources/run", "#!/bin/sh\n", 0755),
+         "the update is not an application bundle: its CFBundleExecutable `../Resources/run` is "
+         "not a file name"},
+        {"an executable that is a folder",
+         TarBuilder()
+             .file("Orvane.app/Contents/Info.plist", plist)
+             .dir("Orvane.app/Contents/MacOS/orvane/"),
+         "the update is not an application bundle: its executable Contents/MacOS/orvane is not a "
+         "file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto status = install(c.archive);
+        ASSERT_FALSE(status);
+        EXPECT_EQ(status.error().kind, UpdateErrorKind::Io);
+        EXPECT_EQ(status.error().message, c.message);
+        expect_untouched();
+    }
+    // An uncompressed tar of a good bundle is refused as well.
+    auto plain = install_bundle(archive(new_bundle().tar()), bundle, system);
+    ASSERT_FALSE(plain);
+    EXPECT_EQ(plain.error().message, "the archive is not gzip-compressed");
+    expect_untouched();
+}
+
+// The observer hears of the new bundle complete on disk before anything was swapped, and of the
+// swap before the temporary folders go.
+TEST_F(InstallBundle, TheStepsComeInOrder) {
+    std::vector<std::string> seen;
+    system.observe = [&](InstallStep step) {
+        const bool replaced =
+            testing::read_file(bundle / "Contents/Resources/version.txt") == "2.7.0";
+        seen.push_back(std::string(step == InstallStep::Unpacked ? "unpacked" : "swapped") +
+                       (replaced ? " new" : " old") + " " +
+                       std::to_string(testing::names_with_prefix(temp.path(), "brelo_").size()));
+    };
+    ASSERT_TRUE(install(new_bundle()));
+    EXPECT_EQ(seen, (std::vector<std::string>{"unpacked old 2", "swapped new 2"}));
+    expect_replaced();
 }
 
 TEST_F(InstallBundle, OldBundleComesBackWhenTheNewOneCannotFollow) {
@@ -101,7 +209,7 @@ TEST_F(InstallBundle, OldBundleComesBackWhenTheNewOneCannotFollow) {
         if (++plain_renames == 2) return EIO;
         return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
     };
-    auto status = install_bundle(new_bundle().gzip(), bundle, system);
+    auto status = install(new_bundle());
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().kind, UpdateErrorKind::Io);
     EXPECT_EQ(status.error().message,
@@ -110,7 +218,7 @@ TEST_F(InstallBundle, OldBundleComesBackWhenTheNewOneCannotFollow) {
 
     // Without the fault the two moves install the new bundle.
     plain_renames = -10;
-    ASSERT_TRUE(install_bundle(new_bundle().gzip(), bundle, system));
+    ASSERT_TRUE(install(new_bundle()));
     expect_replaced();
 }
 
@@ -122,7 +230,7 @@ TEST_F(InstallBundle, TemporaryFolderOnAnotherFileSystemChangesNothing) {
     }
     testing::TempDir other("/dev/shm");
     system.temp_root = other.path();
-    auto status = install_bundle(new_bundle().gzip(), bundle, system);
+    auto status = install(new_bundle());
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().message, "Invalid cross-device link (os error 18)");
     EXPECT_EQ(testing::snapshot_tree(bundle), before);
@@ -143,7 +251,7 @@ TEST_F(InstallBundle, MoveRefusedForPermissionIsMadeWithAdministratorRights) {
         ++prompts;
         return testing::run_command({"/bin/sh", "-c", command}) == 0;
     };
-    auto status = install_bundle(new_bundle().gzip(), bundle, system);
+    auto status = install(new_bundle());
     ASSERT_TRUE(status) << status.error().message;
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(testing::read_file(bundle / "Contents/Resources/version.txt"), "2.7.0");
@@ -161,7 +269,7 @@ TEST_F(InstallBundle, CancelledAdministratorPromptChangesNothing) {
         ++prompts;
         return false;
     };
-    auto status = install_bundle(new_bundle().gzip(), bundle, system);
+    auto status = install(new_bundle());
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().message, "Failed to move the new app into place");
     EXPECT_EQ(prompts, 1);

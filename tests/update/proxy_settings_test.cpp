@@ -1,5 +1,7 @@
 #include "update/proxy_settings.hpp"
 
+#include "update/proxy_resolver.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -67,6 +69,50 @@ TEST(ChooseProxy, EnvironmentInBothCasesThenTheDesktopSettings) {
     EXPECT_EQ(choose_proxy(https, true, std::nullopt, everything, desktop), (ProxyChoice{"", "*"}));
     EXPECT_EQ(choose_proxy(https, false, parse_url("http://set:9").value(), everything, desktop),
               (ProxyChoice{"http://set:9/", ""}));
+}
+
+// The session's resolver sends a request through the chosen proxy unless its host is on the
+// bypass list.
+TEST(ProxyResolverFor, TheChoiceAndItsBypassList) {
+    struct Case {
+        const char* what;
+        ProxyChoice choice;
+        const char* url;
+        const char* expected;  // nullptr: no resolver, a direct connection
+    };
+    const Case cases[] = {
+        {"no proxy", {"", ""}, "https://u.example/", nullptr},
+        {"a proxy", {"http://p:1", ""}, "https://u.example/", "http://p:1"},
+        {"a proxy without a scheme is an HTTP one",
+         {"p:3128", ""},
+         "https://u.example/",
+         "http://p:3128"},
+        {"bypassed by name", {"http://p:1", "u.example"}, "https://u.example/", "direct://"},
+        {"bypassed as a subdomain",
+         {"http://p:1", " .example , other"},
+         "https://u.example/",
+         "direct://"},
+        {"bypassed by address",
+         {"http://p:1", "127.0.0.1"},
+         "https://127.0.0.1:8443/",
+         "direct://"},
+        {"not on the list", {"http://p:1", "other.example"}, "https://u.example/", "http://p:1"},
+        {"everything bypassed", {"http://p:1", "*"}, "https://u.example/", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GProxyResolver* resolver = proxy_resolver_for(c.choice);
+        if (!c.expected) {
+            EXPECT_EQ(resolver, nullptr);
+            continue;
+        }
+        ASSERT_NE(resolver, nullptr);
+        gchar** proxies = g_proxy_resolver_lookup(resolver, c.url, nullptr, nullptr);
+        ASSERT_NE(proxies, nullptr);
+        EXPECT_STREQ(proxies[0], c.expected);
+        g_strfreev(proxies);
+        g_object_unref(resolver);
+    }
 }
 
 // The desktop's proxy settings reach the client through GIO's default resolver. Settings and

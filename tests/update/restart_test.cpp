@@ -84,8 +84,8 @@ TEST(RestartApp, FromAWorkerRequestsTheExitWithTheRestartCode) {
     ASSERT_TRUE(h.backend->ended());
     EXPECT_EQ(h.backend->exit_status(), kRestartExitCode);
     EXPECT_TRUE(h.app->restart_requested());
-    // Giving up the single-instance claim is the exit path's part, after the loop.
-    EXPECT_FALSE(h.backend->single_instance_released());
+    // The exit path gave up the single-instance claim while the loop still held it.
+    EXPECT_TRUE(h.backend->single_instance_released());
 }
 
 // The relaunch ends the process, so it runs in a child: this test program started again with

@@ -1,6 +1,7 @@
 #include "update/signature_check.hpp"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <filesystem>
 
@@ -177,6 +178,37 @@ TEST_F(SignatureCheck, SignedVersionIsCheckedLast) {
     EXPECT_EQ(status.error().kind, UpdateErrorKind::SignedVersionMismatch);
     EXPECT_TRUE(
         verify(archive, key.sign(archive, "version:v2.7.0"), key.public_key_file(), "2.7.0", true));
+}
+
+// A downloaded archive: a prehashed signature is checked against the digest taken while it
+// arrived, a legacy one against the file's bytes.
+TEST_F(SignatureCheck, AnArchiveOnDiskIsCheckedByItsDigestOrItsBytes) {
+    testing::TempDir dir;
+    auto on_disk = [&](std::string_view content, std::string_view digested) {
+        testing::write_file(dir / "archive.tar.gz", std::string(content));
+        ArchiveFile file{dir / "archive.tar.gz", content.size(), {}};
+        crypto_generichash(file.blake2b.data(), file.blake2b.size(), bytes(digested).data(),
+                           digested.size(), nullptr, 0);
+        return file;
+    };
+    auto check = [&](const ArchiveFile& file, bool prehashed) {
+        return verify_update_signature(file, base64(key.sign(archive, comment, prehashed)),
+                                       base64(key.public_key_file()), "2.7.0", false);
+    };
+    EXPECT_TRUE(check(on_disk(archive, archive), true));
+    EXPECT_TRUE(check(on_disk(archive, archive), false));
+    // The digest is what a prehashed signature covers; the file, what a legacy one covers.
+    expect_error(check(on_disk(archive, "other bytes"), true), UpdateErrorKind::Minisign,
+                 "The signature verification failed");
+    EXPECT_TRUE(check(on_disk(archive, "other bytes"), false));
+    expect_error(check(on_disk("other bytes", archive), false), UpdateErrorKind::Minisign,
+                 "The signature verification failed");
+    expect_error(check(on_disk("", ""), false), UpdateErrorKind::Minisign,
+                 "The signature verification failed");
+
+    ArchiveFile missing{dir / "missing.tar.gz", 0, {}};
+    expect_error(check(missing, false), UpdateErrorKind::Io,
+                 "No such file or directory (os error 2)");
 }
 
 // The Debian minisign tool is the peer: what it signs, we accept, in both of its formats.

@@ -39,7 +39,8 @@ class UpdateTask : public ::testing::Test {
         state.settings.pubkey = base64(key.public_key_file());
         state.current_version = *parse_semver("2.6.0");
         state.ca_file = ca.cert();
-        state.limits = {10s, 5s};
+        state.limits.connect_timeout = 10s;
+        state.limits.progress_window = 5s;
         state.executable = bundle / "Contents/MacOS/orvane";
         publish(new_archive(), "2.7.0");
     }
@@ -118,6 +119,8 @@ const std::string kArchiveRequest = "GET /downloads/Orvane.app.tar.gz HTTP/1.1";
 
 TEST_F(UpdateTask, InstallsANewerReleaseAndAsksForTheRestart) {
     EXPECT_FALSE(run_task());
+    // The download folder is gone before the restart is asked for.
+    EXPECT_EQ(testing::names_with_prefix(temp.path(), ""), std::vector<std::string>{});
     EXPECT_EQ(h.backend->exit_status(), kRestartExitCode);
     EXPECT_TRUE(h.app->restart_requested());
     EXPECT_EQ(testing::read_file(bundle / "Contents/Resources/version.txt"), "2.7.0");
@@ -161,6 +164,19 @@ TEST_F(UpdateTask, ABadSignatureOrDownloadInstallsNothing) {
         EXPECT_TRUE(run_task());
         expect_nothing_installed();
     }
+}
+
+// The folders an update cut off in an earlier run left behind go at the start of the next task,
+// whatever the task goes on to do; nothing else in the temporary folder is touched.
+TEST_F(UpdateTask, RemovesWhatAnInterruptedUpdateLeftBehind) {
+    for (const char* name :
+         {"brelo_updated_appAAAAAA", "brelo_current_appBBBBBB", "brelo_download_appCCCCCC"}) {
+        testing::make_bundle(temp / name / "current_app", "orvane", "2.6.0");
+    }
+    testing::write_file(temp / "unrelated/file", "keep");
+    state.settings.endpoints.clear();  // the checker cannot even be built
+    EXPECT_TRUE(run_task());
+    EXPECT_EQ(testing::names_with_prefix(temp.path(), ""), std::vector<std::string>{"unrelated"});
 }
 
 TEST_F(UpdateTask, EndsBeforeAnyRequestWhenTheExecutableIsReachedThroughALink) {

@@ -203,6 +203,8 @@ std::optional<std::string> GtkBackend::running_application_name() {
 
 void GtkBackend::release_single_instance() {
     GApplication* app = G_APPLICATION(application_.get());
+    // Only a registered application holds the name (and may be asked for its connection).
+    if (!g_application_get_is_registered(app)) return;
     GDBusConnection* bus = g_application_get_dbus_connection(app);
     const char* id = g_application_get_application_id(app);
     if (!bus || !id) return;

@@ -87,6 +87,8 @@ AppBuilder program_builder(const StartupOptions& options, const config::ShellCon
     update::UpdateServiceOptions update_options;
     update_options.current_version = context.package.version;
     if (options.ca_file) update_options.ca_file = *options.ca_file;
+    update_options.limits = options.update_limits;
+    update_options.install_observer = options.install_observer;
     register_service(builder, std::make_shared<update::UpdaterService>(config::read_update_settings,
                                                                        update_options));
     register_service(builder, std::make_shared<NotificationService>(
@@ -116,11 +118,8 @@ void run_shell(StartupOptions options) {
 
     // Step 6: the event loop, until the process ends.
     int status = (*app)->run(reopen_handler);
-    if ((*app)->restart_requested()) {
-        // The new program must become the running instance, not hand over to this one.
-        (*app)->backend().release_single_instance();
-        update::relaunch_process((*app)->launch_arguments());
-    }
+    // The single-instance claim was given up on the way out of the loop.
+    if ((*app)->restart_requested()) update::relaunch_process((*app)->launch_arguments());
     std::fflush(nullptr);
     std::_Exit(status);
 }

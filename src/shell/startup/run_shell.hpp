@@ -11,15 +11,20 @@
 #include "config/shell_context.hpp"
 #include "host/backend.hpp"
 #include "shell/startup/app_builder.hpp"
+#include "update/http_client.hpp"
+#include "update/install_update.hpp"
 
 namespace orvane::shell {
 
 // What differs between the product and the test harness: the built-in values, an extra trusted
-// certificate authority, and the backend, made for the built configuration's identity. The
-// arguments are only handed on by a relaunch.
+// certificate authority, the update's transfer bounds and a listener to its installation, and
+// the backend, made for the built configuration's identity. The arguments are only handed on by
+// a relaunch.
 struct StartupOptions {
     config::BuiltinValues values = config::builtin_values();
     std::optional<std::string> ca_file;
+    update::TransferLimits update_limits;
+    update::InstallObserver install_observer;
     std::function<std::unique_ptr<host::Backend>(const config::ShellConfig&)> make_backend;
     std::vector<std::string> arguments;
 };

@@ -1,0 +1,332 @@
+"""Self-update against everything that can go wrong, end to end: the real test shell installed as
+a bundle, one table of cases. Each case ends with the installed bundle either byte for byte the
+old one or exactly the signed new one, and the next start of what is installed shows its window
+and leaves the temporary folder clean.
+
+Full file systems are small tmpfs volumes that hold the bundle's folder and TMPDIR (mounted as
+root, or in a user namespace of our own where this process is root; without either, those rows
+are skipped). The transfer bounds are shortened with the test shell's --update-limits so that
+the stalled cases end in seconds; the product's own are 30 s.
+
+ORVANE_CASES=<text> runs only the cases whose description holds the text."""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+import harness
+import update_fixture as uf
+
+# Connect 10 s, progress window 4 s (fewer than 1 KiB in it fails), manifest 60 s.
+LIMITS = "10000,4000,60000"
+WINDOW = 4.0
+MiB = 1024 * 1024
+# How long a case may take to end on a loaded machine; the bounds themselves are checked apart.
+PATIENCE = 90
+
+
+def good_archive(world, top="Orvane-2.7.0.app", extra=None):
+    files = dict(world.new_bundle_files())
+    files.update(extra or {})
+    return uf.bundle_archive(top, files)
+
+
+def wait_requested(world, path, after=0, timeout=PATIENCE):
+    return harness.wait_until(lambda: len(world.updates.logged("GET", path)) > after, timeout,
+                              what="a request for " + path)
+
+
+def wait_update_over(world, program, timeout=PATIENCE):
+    harness.wait_until(lambda: world.update_over(program), timeout, what="the update's end")
+
+
+def wait_hung_up(world, timeout=PATIENCE):
+    return harness.wait_until(lambda: world.wire.hung_up and world.wire.hung_up[-1], timeout,
+                              what="the program hanging up")
+
+
+# -- the cases: each arranges the world, runs until the case's own end and reports figures ----
+
+def refused_archive(entries_of):
+    """A signed archive the program must refuse: it keeps running the old version."""
+    def case(world, start):
+        archive = entries_of(world)
+        world.serve_archive(archive)
+        program = start()
+        wait_requested(world, uf.ARCHIVE_PATH)
+        wait_update_over(world, program)
+        return program, {}
+    return case
+
+
+def full_while_unpacking(world, start):
+    # The archive is small; what it unpacks to is larger than the free space.
+    filler = uf.free_bytes(world.tmpdir) + 32 * MiB
+    world.serve_archive(good_archive(world, extra={"Contents/Resources/filler": (0o644, filler)}))
+    program = start()
+    wait_requested(world, uf.ARCHIVE_PATH)
+    wait_update_over(world, program)
+    return program, {"unpacks to (MiB)": filler // MiB}
+
+
+def full_while_downloading(world, start):
+    size = uf.free_bytes(world.tmpdir) + 16 * MiB
+    world.signature = world.keys.sign(b"something else")
+    world.archive_route = lambda request: world.wire.stream(os.urandom(size))
+    program = start()
+    wait_requested(world, uf.ARCHIVE_PATH)
+    wait_update_over(world, program)
+    return program, {"archive (MiB)": size // MiB}
+
+
+def watch_memory(world, program, answer):
+    """Runs the download `answer` gives and samples the program's memory until it ends."""
+    world.signature = world.keys.sign(b"something else")
+    world.archive_route = lambda request: answer
+    before = None
+    peak = 0
+    started = None
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        if time.monotonic() > deadline:
+            raise TimeoutError("no archive request")
+        if program.process.poll() is not None:
+            raise AssertionError("the program ended (%s):\n%s" % (program.process.returncode,
+                                                                  program.stderr[-3000:]))
+        rss, _ = uf.memory(program.process.pid)
+        if world.updates.logged("GET", uf.ARCHIVE_PATH):
+            started = started or time.monotonic()
+            before = before or rss
+            peak = max(peak, rss)
+            if world.update_over(program):
+                break
+        else:
+            before = rss
+        if started and time.monotonic() - started > PATIENCE:
+            raise TimeoutError("the download of an endless body did not end")
+        time.sleep(0.1)
+    _, high_water = uf.memory(program.process.pid)
+    return {"seconds": round(time.monotonic() - started, 1), "RSS before (MiB)": before // MiB,
+            "RSS peak sampled (MiB)": peak // MiB, "RSS high-water (MiB)": high_water // MiB,
+            "growth": peak - before, "high_water": high_water}
+
+
+# The address sanitizer keeps freed memory back for its checks (256 MB of it by default): the
+# memory cases switch that off, so that what they measure is what the program holds.
+MEASURED = {"ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                                   "quarantine_size_mb=0"]))}
+
+
+def endless_body(world, start):
+    # At 16 MiB a second the 512 MiB of room last half a minute.
+    program = start(env=MEASURED)
+    figures = watch_memory(world, program, world.wire.endless(rate=16 * MiB))
+    return program, figures
+
+
+def length_of_a_terabyte(world, start):
+    program = start(env=MEASURED)
+    figures = watch_memory(world, program, world.wire.endless(content_length=10 ** 12))
+    return program, figures
+
+
+def manifest_dripped(world, start):
+    body = json.dumps(world.manifest_body()).encode()
+    world.manifest_route = lambda request: world.wire.drip(body, 2)
+    program = start()
+    wait_requested(world, uf.MANIFEST_PATH)
+    asked = time.monotonic()
+    hung_up = wait_hung_up(world)
+    return program, {"ended after (s)": round(hung_up - asked, 1), "bound": WINDOW}
+
+
+def archive_dripped(world, start):
+    archive = good_archive(world)
+    world.signature = world.keys.sign(archive)
+    world.archive_route = lambda request: world.wire.drip(archive, 2)
+    program = start()
+    wait_requested(world, uf.ARCHIVE_PATH)
+    asked = time.monotonic()
+    hung_up = wait_hung_up(world)
+    wait_update_over(world, program)
+    return program, {"ended after (s)": round(hung_up - asked, 1), "bound": WINDOW}
+
+
+def silence_then_second_endpoint(world, start):
+    world.updates.routes["/silent/latest.json"] = lambda request: world.wire.status_then_silence()
+    world.serve_archive(good_archive(world))
+    program = start(endpoints=[world.updates.url + "silent/latest.json",
+                               world.updates.url + uf.MANIFEST_TEMPLATE])
+    status = program.wait(PATIENCE)
+    if status != 0:
+        raise AssertionError("the old process ended with %s:\n%s" % (status, program.stderr))
+    harness.wait_until(lambda: os.path.exists(os.path.join(world.record, "done")), PATIENCE,
+                       what="the new bundle's executable")
+    silent = world.updates.logged("GET", "/silent/latest.json")
+    return program, {"silent endpoint asked": len(silent) >= 1,
+                     "it was hung up on": bool(world.wire.hung_up)}
+
+
+def killed(at):
+    """kill -9 at a moment of the installation; the moment must really have been reached."""
+    def case(world, start):
+        extra = ()
+        if at == "downloading":
+            archive = good_archive(world, extra={
+                "Contents/Resources/noise": (0o644, os.urandom(8 * MiB))})
+            world.signature = world.keys.sign(archive)
+            world.archive_route = lambda request: world.wire.part_then_hold(archive,
+                                                                            len(archive) // 2)
+        elif at == "unpacking":
+            files = {"Contents/Resources/data/%03d" % i: (0o644, MiB) for i in range(256)}
+            world.serve_archive(good_archive(world, extra=files))
+        else:
+            world.serve_archive(good_archive(world))
+            extra = ("--stop-at-install-step", at)
+        program = start(extra=extra)
+        pid = program.process.pid
+
+        def reached():
+            names = uf.leftovers(world.tmpdir)
+            if at == "downloading":
+                # Part of the archive is on disk and the rest is held back by the server.
+                for name in names:
+                    path = os.path.join(world.tmpdir, name, "archive.tar.gz")
+                    if name.startswith("brelo_download_app") and os.path.exists(path) and \
+                            os.path.getsize(path) >= MiB:
+                        return True
+                return False
+            if at == "unpacking":
+                return any(name.startswith("brelo_updated_app") and
+                           os.path.exists(os.path.join(world.tmpdir, name, "Contents"))
+                           for name in names)
+            return uf.process_state(pid) == "T"
+        harness.wait_until(reached, PATIENCE, interval=0.005, what="the moment " + at)
+        os.kill(pid, signal.SIGSTOP)
+        left = uf.leftovers(world.tmpdir)
+        os.kill(pid, signal.SIGKILL)
+        program.process.wait(30)
+        if not left:
+            raise AssertionError("nothing of the update was in the temporary folder at " + at)
+        return program, {"left behind": len(left)}
+    return case
+
+
+OLD, NEW = "old", "new"
+
+# (what, case, the installed bundle afterwards, extra room on a small volume or None)
+CASES = [
+    ("the disk fills up while unpacking", full_while_unpacking, OLD, 48 * MiB),
+    ("the disk fills up while downloading", full_while_downloading, OLD, 32 * MiB),
+    ("an endless archive body", endless_body, OLD, 512 * MiB),
+    ("a Content-Length of 10^12", length_of_a_terabyte, OLD, 64 * MiB),
+    ("the manifest dripped at 2 bytes a second", manifest_dripped, OLD, None),
+    ("the archive dripped at 2 bytes a second", archive_dripped, OLD, None),
+    ("a signed archive with only a README",
+     refused_archive(lambda w: uf.tar_archive([("README", 0o644, b"read me\n")])), OLD, None),
+    ("an empty signed archive", refused_archive(lambda w: uf.tar_archive([])), OLD, None),
+    ("two top folders",
+     refused_archive(lambda w: uf.tar_archive(
+         uf.bundle_entries("A.app", w.new_bundle_files()) +
+         uf.bundle_entries("B.app", {"Contents/Resources/x": (0o644, b"x")}))), OLD, None),
+    ("an uncompressed tar",
+     refused_archive(lambda w: uf.tar_archive(
+         uf.bundle_entries("Orvane-2.7.0.app", w.new_bundle_files()), compression="")), OLD,
+     None),
+    ("a status line then silence, and a second endpoint that answers",
+     silence_then_second_endpoint, NEW, None),
+    ("kill -9 while downloading", killed("downloading"), OLD, None),
+    ("kill -9 while unpacking", killed("unpacking"), OLD, None),
+    ("kill -9 after unpacking, before the swap", killed("unpacked"), OLD, None),
+    ("kill -9 after the swap, before the clean-up", killed("swapped"), NEW, None),
+]
+
+
+def next_start_is_clean(test, world, outcome, program):
+    """The installed program starts and shows its window; its update task leaves nothing of
+    an earlier update in the temporary folder."""
+    world.offering = False
+    asked = len(world.updates.logged("GET", uf.MANIFEST_PATH))
+    if outcome == NEW and world.relaunched_pid() and program.process.poll() is not None and \
+            program.process.returncode == 0:
+        pid = world.relaunched_pid()  # the relaunch is the next start
+        asked = 1  # the manifest request of the program it replaced
+    else:
+        if program.process.poll() is None:
+            program.signal(signal.SIGTERM)
+            program.wait(30)
+        pid = world.start(executable=world.installed_executable()).process.pid
+    world.window_of(pid)
+    wait_requested(world, uf.MANIFEST_PATH, after=asked)
+    harness.wait_until(lambda: not os.listdir(world.tmpdir), 30,
+                       what="a clean temporary folder, not %s" % os.listdir(world.tmpdir))
+
+
+class UpdateFaults(unittest.TestCase):
+    def test_every_case_ends_with_the_old_or_the_new_bundle_and_a_clean_start(self):
+        sanitized = uf.sanitized(harness.binary("orvane-test-shell"))
+        bundle_size = os.path.getsize(harness.binary("orvane-test-shell")) + 4 * MiB
+        report = []
+        only = os.environ.get("ORVANE_CASES")
+        for what, case, outcome, room in CASES:
+            if only and only not in what:
+                continue
+            with self.subTest(what):
+                if room and not uf.volumes_possible():
+                    self.skipTest("a small file system needs root or a user namespace")
+                world = uf.UpdateWorld(volume_size=bundle_size + room if room else None)
+                try:
+                    before = uf.snapshot(world.bundle)
+
+                    def start(endpoints=None, extra=(), env=None):
+                        return world.start(endpoints, ("--update-limits", LIMITS) + tuple(extra),
+                                           env=env)
+
+                    started = time.monotonic()
+                    program, figures = case(world, start)
+                    if outcome == OLD:
+                        self.assertEqual(uf.snapshot(world.bundle), before)
+                        if program.process.poll() is not None:
+                            self.assertLess(program.process.returncode, 0,
+                                            "only a killed program may be gone")
+                    else:
+                        self.assertTrue(world.installed_is_new())
+                    if "ended after (s)" in figures:
+                        # Ended by itself, within the window and what a loaded machine adds.
+                        self.assertLess(figures["ended after (s)"], WINDOW + 20)
+                    if "growth" in figures:
+                        self.assertLess(figures.pop("growth"), 100 * MiB)
+                        high_water = figures.pop("high_water")
+                        if not sanitized:
+                            self.assertLess(high_water, 300 * MiB)
+                    next_start_is_clean(self, world, outcome, program)
+                    figures["seconds in all"] = round(time.monotonic() - started, 1)
+                    report.append((what, outcome, figures))
+                finally:
+                    world.close()
+        for what, outcome, figures in report:
+            sys.stderr.write("%-62s %s %s\n" % (what, outcome, json.dumps(figures)))
+
+
+def in_own_namespace():
+    """As another user than root, the test runs again as root of a user and mount namespace
+    of its own, where it may mount small file systems."""
+    if os.geteuid() == 0 or os.environ.get("ORVANE_E2E_NAMESPACE") or not shutil.which("unshare"):
+        return
+    probe = subprocess.run(["unshare", "--user", "--map-root-user", "--mount", "true"],
+                           capture_output=True)
+    if probe.returncode != 0:
+        return
+    os.environ["ORVANE_E2E_NAMESPACE"] = "1"
+    os.execvp("unshare", ["unshare", "--user", "--map-root-user", "--mount", sys.executable] +
+              sys.argv)
+
+
+if __name__ == "__main__":
+    in_own_namespace()
+    unittest.main()
