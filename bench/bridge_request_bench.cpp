@@ -14,23 +14,28 @@ void BM_TransportARequest(benchmark::State& state) {
         auto slot = f.h.backend->scheme_request("main", "ipc", request);
         benchmark::DoNotOptimize(slot->get());
     }
-    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["calls/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TransportARequest);
 
 void BM_TransportBMessage(benchmark::State& state) {
     orvane::testing::BridgeFixture f;
     f.echo->handlers["say"] = [](orvane::host::CommandCall& call) { call.resolve(nullptr); };
-    const std::string message = nlohmann::json{{"cmd", "plugin:echo|say"}, {"callback", 1}, {"error", 2},
-                                               {"payload", {{"label", "main"}}},
-                                               {"__BRELO_INVOKE_KEY__", orvane::testing::kTestInvokeKey}}
-                                    .dump();
+    const std::string message =
+        nlohmann::json{{"cmd", "plugin:echo|say"},
+                       {"callback", 1},
+                       {"error", 2},
+                       {"payload", {{"label", "main"}}},
+                       {"__BRELO_INVOKE_KEY__", orvane::testing::kTestInvokeKey}}
+            .dump();
     auto* webview = f.h.backend->webview("main");
     for (auto _ : state) {
         f.h.backend->script_message("main", "ipc", message);
         webview->evaluated.clear();
     }
-    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["calls/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TransportBMessage);
 

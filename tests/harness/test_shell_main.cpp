@@ -72,7 +72,6 @@ int main(int argc, char** argv) {
     orvane::shell::StartupOptions options;
     options.arguments.assign(argv, argv + argc);
     auto& values = options.values;
-    bool endpoints_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view flag = argv[i];
         if (i + 1 >= argc) usage();
@@ -80,9 +79,8 @@ int main(int argc, char** argv) {
         if (flag == "--content-address") {
             values.content_address = value;
         } else if (flag == "--update-endpoint") {
-            if (!endpoints_given) values.update_endpoints.clear();
-            endpoints_given = true;
-            values.update_endpoints.push_back(value);
+            if (!values.update_endpoints) values.update_endpoints.emplace();
+            values.update_endpoints->push_back(value);
         } else if (flag == "--update-pubkey") {
             values.update_pubkey = value;
         } else if (flag == "--ca-file") {

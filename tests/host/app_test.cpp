@@ -12,21 +12,23 @@ namespace {
 using testing::HeadlessApp;
 
 class NamedService : public Service {
-public:
-    NamedService(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+  public:
+    NamedService(std::string name, std::vector<std::string>* log)
+        : name_(std::move(name)), log_(log) {}
     std::string_view name() const override { return name_; }
     void on_run_event(App&, RunEvent& event) override {
         log_->push_back(name_ + ":" + std::to_string(static_cast<int>(event.kind)));
     }
 
-private:
+  private:
     std::string name_;
     std::vector<std::string>* log_;
 };
 
 std::vector<std::string> names(const App& app) {
     std::vector<std::string> out;
-    for (const auto& s : app.services()) out.emplace_back(s->name());
+    for (const auto& s : app.services())
+        out.emplace_back(s->name());
     return out;
 }
 
@@ -74,13 +76,13 @@ TEST(ReadyEvent, CreatesTheWindowsThenCallsTheStartupHookOnceThenDispatches) {
 
 // Records, at each creation hook, whether the web view had started loading.
 class LoadWatcher : public Service {
-public:
+  public:
     explicit LoadWatcher(std::vector<std::string>* log) : log_(log) {}
     std::string_view name() const override { return "load-watcher"; }
     void on_window_created(App& app, Window&) override { record(app, "window"); }
     void on_webview_created(App& app, Webview&) override { record(app, "webview"); }
 
-private:
+  private:
     void record(App& app, const std::string& hook) {
         auto* webview = dynamic_cast<headless::HeadlessWebview*>(app.webview("main").get());
         log_->push_back(hook + (webview && webview->loading ? ":loading" : ":not loading"));
@@ -109,7 +111,8 @@ TEST(Post, RunsAtOnceOnTheMainThreadQueuesFromOthersAndFailsAfterTheLoopEnded) {
 
     std::vector<int> order;
     std::thread worker([&] {
-        for (int i = 0; i < 3; ++i) EXPECT_TRUE(h.app->post([&order, i] { order.push_back(i); }));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(h.app->post([&order, i] { order.push_back(i); }));
     });
     worker.join();
     EXPECT_TRUE(order.empty());

@@ -34,8 +34,8 @@ TEST(RedirectTarget, ReadsTheLocationAgainstTheAddressThatAnswered) {
         ASSERT_TRUE(target) << target.error().message;
         EXPECT_EQ(target->href(), c.expected);
     }
-    for (const char* bad : {"https://[bad/", "https://1.2.3.4.5/", "https://mirror.example:8443x/",
-                            "https://"}) {
+    for (const char* bad :
+         {"https://[bad/", "https://1.2.3.4.5/", "https://mirror.example:8443x/", "https://"}) {
         EXPECT_FALSE(redirect_target(current, bad)) << bad;
     }
 }
