@@ -106,11 +106,14 @@ TEST(BuildApp, TheReadyEventOpensMainOnTheHostedSiteWithThePageScriptsInOrder) {
             parts.push_back("JSON.parse('[[\"https://orvane.app\",\"/*\"]]')");
             parts.push_back("/* request script */");
         }
-        parts.insert(parts.end(),
-                     {std::string_view("/* stand-in request script */"), std::string_view(metadata),
-                      "__BRELO_PATTERN__", "(function () { ", "Readonly property",
-                      "plugin:webview|print", "__BRELO_IIFE__", "__BRELO_PLUGIN_NOTIFICATION__",
-                      "__BRELO_PLUGIN_UPDATER__", "__BRELO_PLUGIN_WINDOW_STATE__"});
+        for (std::string_view part :
+             {std::string_view("/* stand-in request script */"), std::string_view(metadata),
+              std::string_view("__BRELO_PATTERN__"), std::string_view("(function () { "),
+              std::string_view("Readonly property"), std::string_view("plugin:webview|print"),
+              std::string_view("__BRELO_IIFE__"), std::string_view("__BRELO_PLUGIN_NOTIFICATION__"),
+              std::string_view("__BRELO_PLUGIN_UPDATER__"),
+              std::string_view("__BRELO_PLUGIN_WINDOW_STATE__")})
+            parts.push_back(part);
         size_t at = 0;
         for (std::string_view part : parts) {
             size_t found = text.find(part, at);
