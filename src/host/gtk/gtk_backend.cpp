@@ -147,19 +147,24 @@ Result<WebviewWindow> GtkBackend::create_window(const WindowAttributes& attribut
     auto webview = std::make_shared<GtkHostWebview>(*this, attributes);
     auto window = std::make_shared<GtkHostWindow>(*this, attributes, webview);
     add_window(window.get());
-    // Shown once the core's creation hooks have run and the load has started: a restored place
-    // and size are then asked for before the window manager first maps the window, so it
-    // neither jumps nor reports the created geometry afterwards as if the user had chosen it,
-    // and the window's first realisation overlaps the engine's launch instead of delaying it.
-    queue_->post([weak = std::weak_ptr<GtkHostWindow>(window), visible = attributes.visible,
-                  focus = attributes.focus] {
-        if (auto shown = weak.lock(); shown && !shown->destroyed()) shown->open(visible, focus);
+    // Shown once the core's creation hooks have run and the load has started (start_loading;
+    // or, should the core not start it, on the next turn of the loop): a restored place and
+    // size are then asked for before the window manager first maps the window, so it neither
+    // jumps nor reports the created geometry afterwards as if the user had chosen it, and the
+    // engine's launch is already under way while the window is realised.
+    queue_->post([weak = std::weak_ptr<GtkHostWindow>(window)] {
+        if (auto shown = weak.lock(); shown && !shown->destroyed()) shown->open();
     });
     return WebviewWindow{window, webview};
 }
 
 void GtkBackend::start_loading(Webview& webview) {
-    if (auto* host = dynamic_cast<GtkHostWebview*>(&webview)) host->load_initial();
+    auto* host = dynamic_cast<GtkHostWebview*>(&webview);
+    if (!host) return;
+    host->load_initial();
+    for (auto* window : windows_) {
+        if (&window->webview() == host && !window->destroyed()) window->open();
+    }
 }
 
 std::vector<Monitor> GtkBackend::available_monitors() {

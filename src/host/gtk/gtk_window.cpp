@@ -47,7 +47,9 @@ GtkHostWindow::GtkHostWindow(GtkBackend& backend, const WindowAttributes& attrib
       maximizable_(attributes.maximizable),
       minimizable_(attributes.minimizable),
       min_width_(attributes.min_width.value_or(0)),
-      min_height_(attributes.min_height.value_or(0)) {
+      min_height_(attributes.min_height.value_or(0)),
+      visible_at_open_(attributes.visible),
+      focus_at_open_(attributes.focus) {
     // The application keeps the toplevel in its window list; this reference is ours.
     window_ = retain(GTK_WINDOW(gtk_application_window_new(backend.application())));
     GtkWindow* w = window_.get();
@@ -108,11 +110,12 @@ GtkHostWindow::~GtkHostWindow() {
     if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_.get()));
 }
 
-void GtkHostWindow::open(bool visible, bool focus) {
+void GtkHostWindow::open() {
+    if (opened_) return;
     opened_ = true;
-    if (!visible && !show_asked_) return;
+    if (!visible_at_open_ && !show_asked_) return;
     gtk_widget_show(GTK_WIDGET(window_.get()));
-    if (focus || focus_asked_) gtk_window_present(window_.get());
+    if (focus_at_open_ || focus_asked_) gtk_window_present(window_.get());
     if (centre_pending_) {
         // Centred once: later shows go back to where the window was.
         gtk_window_set_position(window_.get(), GTK_WIN_POS_NONE);

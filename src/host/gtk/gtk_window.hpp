@@ -28,9 +28,9 @@ class GtkHostWindow : public Window, public std::enable_shared_from_this<GtkHost
     GtkHostWindow(const GtkHostWindow&) = delete;
     GtkHostWindow& operator=(const GtkHostWindow&) = delete;
 
-    // Shows the window as its attributes (or the creation hooks, through show and focus) ask;
-    // called once, after the core's creation hooks, once the load has started.
-    void open(bool visible, bool focus);
+    // Shows the window as its attributes (or the creation hooks, through show and focus) ask,
+    // once the core's creation hooks have run and the load has started; later calls do nothing.
+    void open();
 
     const std::string& label() const override { return label_; }
     Result<double> scale_factor() override;
@@ -111,6 +111,9 @@ class GtkHostWindow : public Window, public std::enable_shared_from_this<GtkHost
     // Logical points, as the attributes give them.
     double min_width_ = 0;
     double min_height_ = 0;
+    // What the attributes ask of `open`.
+    bool visible_at_open_ = true;
+    bool focus_at_open_ = true;
     GdkWindowState state_ = GdkWindowState(0);
     // Mapped as X sees it, not as GTK has asked for.
     bool viewable_ = false;
