@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Round trip of a trivial granted command ("plugin:app|name") from a real page in WebKitGTK,
-over the ipc scheme and over the message handler, against the engine's own round trip (a page
-fetching a custom scheme that answers at once, in a bare WebKitGTK program). Prints medians
-per call and the ratios.
+side by side in one run: the bridge over the ipc scheme and over the message handler, and the
+engine's own round trip in a bare WebKitGTK program whose "ipc" scheme answers at once, once
+with a plain fetch and once with a request of the bridge's own shape (method, headers, a body
+of bytes). Rounds are interleaved. Prints medians per call and the ratios.
 
     ORVANE_BINARY_DIR=build/release bench/bridge_roundtrip.py [calls]
 """
@@ -35,8 +36,15 @@ addEventListener('load', () => run().catch((e) => fetch('/result', { method: 'PO
 """
 
 BRIDGE_CALL = "() => window.__BRELO_INTERNALS__.invoke('plugin:app|name')"
-BARE_CALL = """() => fetch('ipc://localhost/plugin%3Aapp%7Cname', { method: 'POST', body: '{}',
-    headers: { 'Content-Type': 'application/json' } }).then((r) => r.json())"""
+BARE_PLAIN = "() => fetch('ipc://localhost/plugin%3Aapp%7Cname').then((r) => r.json())"
+# What the bridge's page side sends for this call (the body read into bytes, as the body guard
+# sends it) and reads of the answer.
+BARE_SAME_SHAPE = """() => fetch('ipc://localhost/plugin%3Aapp%7Cname', { method: 'POST',
+    body: new TextEncoder().encode('{}').buffer,
+    headers: { 'Content-Type': 'application/json', 'Brelo-Callback': '3456789012',
+               'Brelo-Error': '1234567890', 'Brelo-Invoke-Key': '0123456789abcdefghij',
+               'Brelo-Body-Key': 'abcdefghij0123456789' } })
+    .then((r) => r.headers.get('Brelo-Response') === 'ok' ? r.json() : Promise.reject(r.status))"""
 BLOCK_SCHEME = "<meta http-equiv='Content-Security-Policy' content=\"connect-src 'self'\">"
 
 
@@ -59,7 +67,8 @@ def main():
         server = session.serve(routes={
             "/bridge": lambda r: page(BRIDGE_CALL, calls),
             "/message": lambda r: page(BRIDGE_CALL, calls, BLOCK_SCHEME),
-            "/bare": lambda r: page(BARE_CALL, calls),
+            "/bare": lambda r: page(BARE_PLAIN, calls),
+            "/bare-shaped": lambda r: page(BARE_SAME_SHAPE, calls),
             "/result": on_result,
         })
         ca = session.certificates.ca
@@ -68,27 +77,31 @@ def main():
                            "--ca-file", ca],
             "message": [harness.binary("orvane-test-shell"), "--content-address", server.url + "message",
                         "--ca-file", ca],
-            "bare engine": [harness.binary("bare-webview"), server.url + "bare", "--ca-file", ca,
+            "bare plain": [harness.binary("bare-webview"), server.url + "bare", "--ca-file", ca,
+                           "--echo-scheme", "--stay"],
+            "bare shaped": [harness.binary("bare-webview"), server.url + "bare-shaped", "--ca-file", ca,
                             "--echo-scheme", "--stay"],
         }
-        medians = {}
-        for name, args in runs.items():
-            samples = []
-            for _ in range(3):
+        samples = {name: [] for name in runs}
+        for _ in range(3):
+            for name, args in runs.items():
                 got.clear()
                 program = session.start(args)
                 if not got.wait(120):
                     raise RuntimeError(name + " gave no result")
                 if "error" in results[-1]:
                     raise RuntimeError(name + ": " + results[-1]["error"])
-                samples.append(results[-1]["median"])
+                samples[name].append(results[-1]["median"])
                 program.signal(signal.SIGTERM)
                 program.wait(15)
-            medians[name] = statistics.median(samples)
-            print("%-12s %.3f ms per call (median of 9 batches of %d calls, median of 3 runs)" % (name, medians[name], calls))
+        medians = {name: statistics.median(values) for name, values in samples.items()}
+        for name, median in medians.items():
+            print("%-12s %.3f ms per call (median of 9 batches of %d calls, median of 3 runs: %s)" % (
+                name, median, calls, ", ".join("%.3f" % v for v in samples[name])))
         for name in ("ipc scheme", "message"):
-            ratio = medians[name] / medians["bare engine"]
-            print("%-12s / bare engine: %.2f (%+.0f%%)" % (name, ratio, 100 * (ratio - 1)))
+            for bare in ("bare shaped", "bare plain"):
+                ratio = medians[name] / medians[bare]
+                print("%-12s / %-11s %.2f (%+.0f%%)" % (name, bare + ":", ratio, 100 * (ratio - 1)))
 
 
 if __name__ == "__main__":

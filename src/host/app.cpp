@@ -75,6 +75,7 @@ Result<WebviewWindow> App::create_window(WindowAttributes attributes) {
         s->on_window_created(*this, *pair.window);
     for (const auto& s : services())
         s->on_webview_created(*this, *pair.webview);
+    backend_->start_loading(*pair.webview);
     return pair;
 }
 

@@ -61,7 +61,11 @@ class Backend {
     // scripts of that world can post to it.
     virtual void register_schemes(std::vector<std::string> schemes, std::string message_handler,
                                   std::string message_world = {}) = 0;
+    // Makes the window and its web view; the web view starts loading the attributes' address
+    // only at `start_loading`, which the core calls once its creation hooks have run, so that
+    // what they set up (a restored size and place, say) is in place before the engine starts.
     virtual Result<WebviewWindow> create_window(const WindowAttributes& attributes) = 0;
+    virtual void start_loading(Webview& /*webview*/) {}
 
     virtual std::vector<Monitor> available_monitors() = 0;
     virtual std::optional<Monitor> primary_monitor() = 0;

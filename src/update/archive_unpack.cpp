@@ -1,7 +1,5 @@
 #include "update/archive_unpack.hpp"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 
 #include "base/os_error.hpp"
 #include "update/bundle_writer.hpp"
+#include "update/lazy_libraries.hpp"
 
 namespace orvane::update {
 
@@ -20,8 +19,13 @@ namespace {
 constexpr size_t kMaxDepth = 128;
 constexpr size_t kReadBlock = 64 * 1024;
 
+// libarchive, once an entry point has made sure it is loaded.
+const ArchiveLibrary& lib() {
+    return **archive_library();
+}
+
 struct ReadFree {
-    void operator()(archive* a) const { archive_read_free(a); }
+    void operator()(archive* a) const { lib().read_free(a); }
 };
 using Reader = std::unique_ptr<archive, ReadFree>;
 
@@ -30,7 +34,7 @@ Error refused(std::string_view path, std::string_view reason) {
 }
 
 Error archive_failure(archive* a, const char* what) {
-    const char* text = archive_error_string(a);
+    const char* text = lib().error_string(a);
     return Error{std::string(what) + ": " + (text ? text : "unknown archive error")};
 }
 
@@ -65,13 +69,13 @@ Result<EntryPath> read_entry_path(std::string_view path) {
 }
 
 timespec mtime_of(archive_entry* entry) {
-    if (!archive_entry_mtime_is_set(entry)) return {0, UTIME_OMIT};
-    return {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)};
+    if (!lib().entry_mtime_is_set(entry)) return {0, UTIME_OMIT};
+    return {lib().entry_mtime(entry), lib().entry_mtime_nsec(entry)};
 }
 
 // Every result of the reader other than a clean one fails the unpacking.
 Status next_header(archive* in, archive_entry** entry, bool& end) {
-    const int r = archive_read_next_header(in, entry);
+    const int r = lib().read_next_header(in, entry);
     end = r == ARCHIVE_EOF;
     if (r == ARCHIVE_OK || end) return {};
     return archive_failure(in, "cannot read the archive");
@@ -79,10 +83,10 @@ Status next_header(archive* in, archive_entry** entry, bool& end) {
 
 Status unpack_entry(archive* in, archive_entry* entry, const std::string& name,
                     const EntryPath& path, BundleWriter& writer) {
-    const auto type = archive_entry_filetype(entry);
-    const mode_t mode = archive_entry_perm(entry) & 0777;
+    const auto type = lib().entry_filetype(entry);
+    const mode_t mode = lib().entry_perm(entry) & 0777;
     const timespec mtime = mtime_of(entry);
-    const char* link = archive_entry_hardlink(entry);
+    const char* link = lib().entry_hardlink(entry);
     if (path.inner.empty()) {
         if (link || type != AE_IFDIR) return refused(name, "it is not inside the top folder");
         writer.root_folder(mode, mtime);
@@ -100,17 +104,17 @@ Status unpack_entry(archive* in, archive_entry* entry, const std::string& name,
         case AE_IFDIR:
             return writer.folder(name, path.inner, mode, mtime);
         case AE_IFLNK: {
-            const char* target = archive_entry_symlink(entry);
+            const char* target = lib().entry_symlink(entry);
             return writer.symlink(name, path.inner, target ? target : "", mtime);
         }
         case AE_IFREG:
             return writer.file(
-                name, path.inner, mode, mtime, archive_entry_size(entry),
+                name, path.inner, mode, mtime, lib().entry_size(entry),
                 [in](std::span<const uint8_t>& block, int64_t& offset) -> Result<bool> {
                     const void* data;
                     size_t size;
                     la_int64_t at;
-                    const int r = archive_read_data_block(in, &data, &size, &at);
+                    const int r = lib().read_data_block(in, &data, &size, &at);
                     if (r == ARCHIVE_EOF) return false;
                     if (r != ARCHIVE_OK) {
                         return archive_failure(in, "cannot read the archive");
@@ -126,7 +130,7 @@ Status unpack_entry(archive* in, archive_entry* entry, const std::string& name,
 
 Status unpack(archive* in, const std::filesystem::path& destination) {
     // The filters were chosen when the archive was opened: the outermost must be gzip.
-    if (archive_filter_count(in) < 2 || archive_filter_code(in, 0) != ARCHIVE_FILTER_GZIP) {
+    if (lib().filter_count(in) < 2 || lib().filter_code(in, 0) != ARCHIVE_FILTER_GZIP) {
         return Error{"the archive is not gzip-compressed"};
     }
     const int root = open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -143,7 +147,7 @@ Status unpack(archive* in, const std::filesystem::path& destination) {
         bool end = false;
         if (auto s = next_header(in, &entry, end); !s) return s;
         if (end) break;
-        const char* raw_name = archive_entry_pathname(entry);
+        const char* raw_name = lib().entry_pathname(entry);
         const std::string name = raw_name ? raw_name : "";
         auto path = read_entry_path(name);
         if (!path) return path.error();
@@ -163,10 +167,10 @@ Status open_result(archive* in, int r) {
 }
 
 Reader new_reader() {
-    Reader in(archive_read_new());
+    Reader in(lib().read_new());
     if (in) {
-        archive_read_support_filter_gzip(in.get());
-        archive_read_support_format_tar(in.get());
+        lib().read_support_filter_gzip(in.get());
+        lib().read_support_format_tar(in.get());
     }
     return in;
 }
@@ -175,10 +179,11 @@ Reader new_reader() {
 
 Status unpack_bundle_archive(const std::filesystem::path& archive_path,
                              const std::filesystem::path& destination) {
+    if (auto library = archive_library(); !library) return library.error();
     Reader in = new_reader();
     if (!in) return Error{"cannot set up the archive reader"};
-    if (auto s = open_result(
-            in.get(), archive_read_open_filename(in.get(), archive_path.c_str(), kReadBlock));
+    if (auto s = open_result(in.get(),
+                             lib().read_open_filename(in.get(), archive_path.c_str(), kReadBlock));
         !s) {
         return s;
     }
@@ -187,10 +192,11 @@ Status unpack_bundle_archive(const std::filesystem::path& archive_path,
 
 Status unpack_bundle_archive(std::span<const uint8_t> bytes,
                              const std::filesystem::path& destination) {
+    if (auto library = archive_library(); !library) return library.error();
     Reader in = new_reader();
     if (!in) return Error{"cannot set up the archive reader"};
     if (auto s =
-            open_result(in.get(), archive_read_open_memory(in.get(), bytes.data(), bytes.size()));
+            open_result(in.get(), lib().read_open_memory(in.get(), bytes.data(), bytes.size()));
         !s) {
         return s;
     }

@@ -1,18 +1,20 @@
 #include "update/bundle_info.hpp"
 
-#include <plist/plist.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
 #include <memory>
 
+#include "update/lazy_libraries.hpp"
+
 namespace orvane::update {
 
 namespace {
 
 struct PlistFree {
-    void operator()(plist_t node) const { plist_free(node); }
+    const PlistLibrary* lib;
+    void operator()(plist_t node) const { lib->free(node); }
 };
 
 Error not_a_bundle(const std::string& why) {
@@ -22,17 +24,21 @@ Error not_a_bundle(const std::string& why) {
 }  // namespace
 
 std::optional<std::string> bundle_executable_name(const std::filesystem::path& info_plist) {
+    // Without the library no file reads as a property list.
+    auto library = plist_library();
+    if (!library) return std::nullopt;
+    const PlistLibrary& lib = **library;
     std::ifstream in(info_plist, std::ios::binary);
     if (!in) return std::nullopt;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    std::unique_ptr<void, PlistFree> owned(root);
-    if (!root || plist_get_node_type(root) != PLIST_DICT) return std::nullopt;
-    plist_t item = plist_dict_get_item(root, "CFBundleExecutable");
-    if (!item || plist_get_node_type(item) != PLIST_STRING) return std::nullopt;
+    lib.from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    std::unique_ptr<void, PlistFree> owned(root, PlistFree{&lib});
+    if (!root || lib.get_node_type(root) != PLIST_DICT) return std::nullopt;
+    plist_t item = lib.dict_get_item(root, "CFBundleExecutable");
+    if (!item || lib.get_node_type(item) != PLIST_STRING) return std::nullopt;
     uint64_t length = 0;
-    const char* value = plist_get_string_ptr(item, &length);
+    const char* value = lib.get_string_ptr(item, &length);
     if (!value) return std::nullopt;
     return std::string(value, length);
 }

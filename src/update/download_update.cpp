@@ -1,13 +1,13 @@
 #include "update/download_update.hpp"
 
 #include <fcntl.h>
-#include <sodium.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "base/os_error.hpp"
+#include "update/lazy_libraries.hpp"
 
 namespace orvane::update {
 
@@ -18,10 +18,9 @@ constexpr const char* kArchiveName = "archive.tar.gz";
 // Writes the body to the archive file as it comes, and hashes it.
 class ArchiveSink : public BodySink {
   public:
-    explicit ArchiveSink(std::filesystem::path path) : path_(std::move(path)) {
-        // Picks the fastest hash implementation; should that fail, the portable one serves.
-        [[maybe_unused]] const int ready = sodium_init();
-        crypto_generichash_init(&hash_, nullptr, 0, crypto_generichash_BYTES_MAX);
+    ArchiveSink(std::filesystem::path path, const SodiumLibrary& sodium)
+        : path_(std::move(path)), sodium_(sodium) {
+        sodium_.generichash_init(&hash_, nullptr, 0, crypto_generichash_BYTES_MAX);
     }
     ~ArchiveSink() override {
         if (fd_ >= 0) close(fd_);
@@ -46,7 +45,7 @@ class ArchiveSink : public BodySink {
     }
 
     Status write(std::span<const uint8_t> chunk) override {
-        crypto_generichash_update(&hash_, chunk.data(), chunk.size());
+        sodium_.generichash_update(&hash_, chunk.data(), chunk.size());
         size_t done = 0;
         while (done < chunk.size()) {
             const ssize_t n = ::write(fd_, chunk.data() + done, chunk.size() - done);
@@ -65,12 +64,13 @@ class ArchiveSink : public BodySink {
         fd_ = -1;
         if (::close(fd) != 0) return Error{os_error_text(errno)};
         ArchiveFile file{path_, size_, {}};
-        crypto_generichash_final(&hash_, file.blake2b.data(), file.blake2b.size());
+        sodium_.generichash_final(&hash_, file.blake2b.data(), file.blake2b.size());
         return file;
     }
 
   private:
     std::filesystem::path path_;
+    const SodiumLibrary& sodium_;
     int fd_ = -1;
     uint64_t size_ = 0;
     crypto_generichash_state hash_;
@@ -87,9 +87,12 @@ UpdateResult<DownloadedArchive> download_update(const UpdateOffer& offer,
     host::Headers headers = offer.headers;
     if (!headers.get("Accept")) headers.add("Accept", "application/octet-stream");
 
+    // The archive is hashed as it arrives.
+    auto sodium = sodium_library();
+    if (!sodium) return io_error(sodium.error().message);
     auto folder = UpdateFolder::make(temp_root, kDownloadFolderPrefix);
     if (!folder) return io_error(folder.error().message);
-    ArchiveSink sink(folder->path() / kArchiveName);
+    ArchiveSink sink(folder->path() / kArchiveName, **sodium);
     if (auto s = sink.open_file(); !s) return io_error(s.error().message);
 
     HttpClientSettings settings{offer.client, offer.settings.dangerous_insecure_transport_protocol,

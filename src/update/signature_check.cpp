@@ -1,7 +1,6 @@
 #include "update/signature_check.hpp"
 
 #include <fcntl.h>
-#include <sodium.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +8,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "base/base64.hpp"
 #include "base/os_error.hpp"
 #include "base/utf8.hpp"
+#include "update/lazy_libraries.hpp"
 
 namespace orvane::update {
 
@@ -111,13 +110,6 @@ UpdateResult<Signature> read_signature(std::string_view text) {
     return sig;
 }
 
-bool sodium_ready() {
-    static std::once_flag once;
-    static bool ready = false;
-    std::call_once(once, [] { ready = sodium_init() >= 0; });
-    return ready;
-}
-
 }  // namespace
 
 UpdateResult<std::string> decode_base64_text(std::string_view text) {
@@ -160,17 +152,18 @@ UpdateStatus verify_signed_message(const Checked& checked, std::span<const uint8
                                    std::string_view announced_version,
                                    bool require_signed_version) {
     const UpdateError failed = minisign_error("The signature verification failed");
-    if (!sodium_ready()) return failed;
+    auto sodium = sodium_library();
+    if (!sodium) return failed;
     const Signature& sig = checked.signature;
-    if (crypto_sign_verify_detached(sig.signature.data(), message.data(), message.size(),
-                                    checked.key.key.data()) != 0) {
+    if ((*sodium)->sign_verify_detached(sig.signature.data(), message.data(), message.size(),
+                                        checked.key.key.data()) != 0) {
         return failed;
     }
     std::vector<uint8_t> global_message(sig.signature.begin(), sig.signature.end());
     global_message.insert(global_message.end(), sig.trusted_comment.begin(),
                           sig.trusted_comment.end());
-    if (crypto_sign_verify_detached(sig.global_signature.data(), global_message.data(),
-                                    global_message.size(), checked.key.key.data()) != 0) {
+    if ((*sodium)->sign_verify_detached(sig.global_signature.data(), global_message.data(),
+                                        global_message.size(), checked.key.key.data()) != 0) {
         return failed;
     }
     return check_signed_version(sig.trusted_comment, announced_version, require_signed_version);
@@ -227,8 +220,11 @@ UpdateStatus verify_update_signature(std::span<const uint8_t> archive, std::stri
     if (!checked->signature.prehashed) {
         return verify_signed_message(*checked, archive, announced_version, require_signed_version);
     }
+    auto sodium = sodium_library();
+    if (!sodium) return minisign_error("The signature verification failed");
     std::array<uint8_t, crypto_generichash_BYTES_MAX> digest;
-    crypto_generichash(digest.data(), digest.size(), archive.data(), archive.size(), nullptr, 0);
+    (*sodium)->generichash(digest.data(), digest.size(), archive.data(), archive.size(), nullptr,
+                           0);
     return verify_signed_message(*checked, digest, announced_version, require_signed_version);
 }
 

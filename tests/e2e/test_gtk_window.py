@@ -44,9 +44,12 @@ class WindowAtScaleOne(unittest.TestCase):
         self.assertTrue(state["visible"])
         self.assertEqual(state["scale_factor"], 1)
         self.assertEqual(state["primary_monitor"]["size"], [1920, 1080])
-        # The menu bar sits above the web view inside the content area.
+        # The menu bar sits above the web view inside the content area, once the first page has
+        # committed (it is realised only then).
         self.assertEqual(state["webview_size"][0], 1180)
         self.assertEqual(state["webview_position"][1] + state["webview_size"][1], 800)
+        harness.wait_until(lambda: self.probe.state()["webview_position"][1] > 0,
+                           what="the menu bar above the web view")
         self.assertEqual(state["application_name"], "Orvane Probe")
         self.assertIsNotNone(self.probe.wait_event(event="window", kind="Resized",
                                                    predicate=lambda e: e["size"] == [1180, 800]))

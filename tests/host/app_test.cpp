@@ -74,6 +74,34 @@ TEST(ReadyEvent, CreatesTheWindowsThenCallsTheStartupHookOnceThenDispatches) {
     EXPECT_EQ(log, (std::vector<std::string>{"hook:window", "ready"}));
 }
 
+// Records, at each creation hook, whether the web view had started loading.
+class LoadWatcher : public Service {
+  public:
+    explicit LoadWatcher(std::vector<std::string>* log) : log_(log) {}
+    std::string_view name() const override { return "load-watcher"; }
+    void on_window_created(App& app, Window&) override { record(app, "window"); }
+    void on_webview_created(App& app, Webview&) override { record(app, "webview"); }
+
+  private:
+    void record(App& app, const std::string& hook) {
+        auto* webview = dynamic_cast<headless::HeadlessWebview*>(app.webview("main").get());
+        log_->push_back(hook + (webview && webview->loading ? ":loading" : ":not loading"));
+    }
+    std::vector<std::string>* log_;
+};
+
+TEST(CreateWindow, StartsTheLoadOnlyAfterEveryCreationHookHasRun) {
+    HeadlessApp h;
+    std::vector<std::string> log;
+    h.app->add_service(std::make_shared<LoadWatcher>(&log));
+    WindowAttributes main;
+    main.label = "main";
+    h.app->set_configured_windows({main});
+    h.app->run(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"window:not loading", "webview:not loading"}));
+    EXPECT_TRUE(h.backend->webview("main")->loading);
+}
+
 TEST(Post, RunsAtOnceOnTheMainThreadQueuesFromOthersAndFailsAfterTheLoopEnded) {
     HeadlessApp h;
     h.app->run(nullptr);

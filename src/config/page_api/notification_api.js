@@ -2,9 +2,9 @@
  * Notification page API bundle: window.__BRELO__.notification. Runs only after the core bundle
  * has defined window.__BRELO__; otherwise its global stays undefined.
  */
-'use strict';
-
 var __BRELO_PLUGIN_NOTIFICATION__ = (function () {
+  'use strict';
+
   if (!('__BRELO__' in window)) {
     return undefined;
   }

@@ -2,9 +2,9 @@
  * Updater page API bundle: window.__BRELO__.updater. Runs only after the core bundle has
  * defined window.__BRELO__; otherwise its global stays undefined.
  */
-'use strict';
-
 var __BRELO_PLUGIN_UPDATER__ = (function () {
+  'use strict';
+
   if (!('__BRELO__' in window)) {
     return undefined;
   }

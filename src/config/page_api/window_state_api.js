@@ -2,9 +2,9 @@
  * Window-state page API bundle: window.__BRELO__.windowState. Runs only after the core bundle
  * has defined window.__BRELO__; otherwise its global stays undefined.
  */
-'use strict';
-
 var __BRELO_PLUGIN_WINDOW_STATE__ = (function () {
+  'use strict';
+
   if (!('__BRELO__' in window)) {
     return undefined;
   }

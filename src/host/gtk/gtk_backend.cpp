@@ -23,6 +23,15 @@ GtkBackend::GtkBackend(GtkBackendOptions options) : options_(std::move(options))
         std::call_once(named, [&] { g_set_application_name(options_.application_name->c_str()); });
     }
     make_application();
+    // The instance registers on the session bus before the first load: the connection is made
+    // now, on GIO's worker thread, while the application is built, and the registration
+    // finds it ready. Until then the pending request holds it.
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus_connected, nullptr);
+}
+
+void GtkBackend::on_bus_connected(GObject*, GAsyncResult* result, gpointer) {
+    // By now the application holds the connection, if it registered.
+    auto bus = adopt(g_bus_get_finish(result, nullptr));
 }
 
 void GtkBackend::make_application() {
@@ -138,15 +147,24 @@ Result<WebviewWindow> GtkBackend::create_window(const WindowAttributes& attribut
     auto webview = std::make_shared<GtkHostWebview>(*this, attributes);
     auto window = std::make_shared<GtkHostWindow>(*this, attributes, webview);
     add_window(window.get());
-    // Shown once the core's creation hooks have run: a restored place and size are then asked
-    // for before the window manager first maps the window, so it neither jumps nor reports
-    // the created geometry afterwards as if the user had chosen it.
-    queue_->post([weak = std::weak_ptr<GtkHostWindow>(window), visible = attributes.visible,
-                  focus = attributes.focus] {
-        if (auto shown = weak.lock(); shown && !shown->destroyed()) shown->open(visible, focus);
+    // Shown once the core's creation hooks have run and the load has started (start_loading;
+    // or, should the core not start it, on the next turn of the loop): a restored place and
+    // size are then asked for before the window manager first maps the window, so it neither
+    // jumps nor reports the created geometry afterwards as if the user had chosen it, and the
+    // engine's launch is already under way while the window is realised.
+    queue_->post([weak = std::weak_ptr<GtkHostWindow>(window)] {
+        if (auto shown = weak.lock(); shown && !shown->destroyed()) shown->open();
     });
-    webview->load(attributes.url);
     return WebviewWindow{window, webview};
+}
+
+void GtkBackend::start_loading(Webview& webview) {
+    auto* host = dynamic_cast<GtkHostWebview*>(&webview);
+    if (!host) return;
+    host->load_initial();
+    for (auto* window : windows_) {
+        if (&window->webview() == host && !window->destroyed()) window->open();
+    }
 }
 
 std::vector<Monitor> GtkBackend::available_monitors() {

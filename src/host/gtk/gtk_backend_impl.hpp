@@ -33,6 +33,7 @@ class GtkBackend : public Backend {
     void register_schemes(std::vector<std::string> schemes, std::string message_handler,
                           std::string message_world) override;
     Result<WebviewWindow> create_window(const WindowAttributes& attributes) override;
+    void start_loading(Webview& webview) override;
     std::vector<Monitor> available_monitors() override;
     std::optional<Monitor> primary_monitor() override;
     std::optional<Monitor> monitor_from_point(double x, double y) override;
@@ -68,6 +69,7 @@ class GtkBackend : public Backend {
     // hand-over that finds the instance gone waits for its name and tries again, so that the
     // launch becomes the instance itself.
     std::optional<int> register_instance();
+    static void on_bus_connected(GObject* source, GAsyncResult* result, gpointer);
     static void on_startup(GApplication* application, gpointer self);
     static void on_activate(GApplication* application, gpointer self);
     static void on_query_end(GtkApplication* application, gpointer self);

@@ -49,7 +49,8 @@ GtkHostWebview::GtkHostWebview(GtkBackend& backend, const WindowAttributes& attr
     : backend_(backend),
       label_(attributes.label),
       message_handler_(backend.message_handler()),
-      content_(adopt(webkit_user_content_manager_new())) {
+      content_(adopt(webkit_user_content_manager_new())),
+      initial_url_(attributes.url) {
     for (const auto& script : attributes.scripts)
         add_user_script(content_.get(), script);
     if (!message_handler_.empty()) {
@@ -95,11 +96,23 @@ void GtkHostWebview::load(const std::string& url) {
     webkit_web_view_load_uri(view_.get(), url.c_str());
 }
 
+void GtkHostWebview::load_initial() {
+    auto url = std::exchange(initial_url_, std::nullopt);
+    if (!url) return;
+    load(*url);
+    for (const auto& script : std::exchange(before_load_, {}))
+        (void)evaluate_script(script);
+}
+
 std::string GtkHostWebview::url() {
     return to_string(webkit_web_view_get_uri(view_.get()));
 }
 
 Status GtkHostWebview::evaluate_script(const std::string& script) {
+    if (initial_url_) {
+        before_load_.push_back(script);
+        return {};
+    }
     webkit_web_view_evaluate_javascript(view_.get(), script.data(),
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);

@@ -2,7 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/gtk/gobject_ref.hpp"
 #include "host/webview.hpp"
@@ -30,6 +32,8 @@ class GtkHostWebview : public Webview {
 
     WebKitWebView* view() const { return view_.get(); }
     void load(const std::string& url);
+    // Starts loading the address the web view was made for; once.
+    void load_initial();
     // The host web view behind an engine web view, if it is one of ours.
     static GtkHostWebview* from(WebKitWebView* view);
     void scheme_request(const std::string& scheme, WebKitURISchemeRequest* request);
@@ -49,6 +53,10 @@ class GtkHostWebview : public Webview {
     std::string message_handler_;
     GRef<WebKitUserContentManager> content_;
     GRef<WebKitWebView> view_;
+    std::optional<std::string> initial_url_;
+    // Scripts asked for before the first load started, run once it has: run before, they would
+    // start the engine for the empty document the load replaces, and hold the load up.
+    std::vector<std::string> before_load_;
     // A load failed on its certificate and was started again: its own finish is not a page load.
     bool retrying_certificate_ = false;
 };

@@ -47,7 +47,9 @@ GtkHostWindow::GtkHostWindow(GtkBackend& backend, const WindowAttributes& attrib
       maximizable_(attributes.maximizable),
       minimizable_(attributes.minimizable),
       min_width_(attributes.min_width.value_or(0)),
-      min_height_(attributes.min_height.value_or(0)) {
+      min_height_(attributes.min_height.value_or(0)),
+      visible_at_open_(attributes.visible),
+      focus_at_open_(attributes.focus) {
     // The application keeps the toplevel in its window list; this reference is ours.
     window_ = retain(GTK_WINDOW(gtk_application_window_new(backend.application())));
     GtkWindow* w = window_.get();
@@ -83,6 +85,11 @@ GtkHostWindow::GtkHostWindow(GtkBackend& backend, const WindowAttributes& attrib
 
     gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(webview_->view()));
     gtk_widget_show(GTK_WIDGET(webview_->view()));
+    // The menu bar's widgets (and the fonts their first sizing loads) wait until the first page
+    // has committed: they are not needed before anything is drawn, and would hold up the main
+    // thread while the engine starts.
+    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(w), FALSE);
+    g_signal_connect(webview_->view(), "load-changed", G_CALLBACK(on_first_load_changed), this);
 
     g_signal_connect(w, "delete-event", G_CALLBACK(on_delete_event), this);
     g_signal_connect(w, "destroy", G_CALLBACK(on_destroy), this);
@@ -97,14 +104,18 @@ GtkHostWindow::GtkHostWindow(GtkBackend& backend, const WindowAttributes& attrib
 
 GtkHostWindow::~GtkHostWindow() {
     g_signal_handlers_disconnect_by_data(window_.get(), this);
+    g_signal_handlers_disconnect_by_func(webview_->view(),
+                                         reinterpret_cast<gpointer>(on_first_load_changed), this);
     backend_.forget_window(this);
     if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_.get()));
 }
 
-void GtkHostWindow::open(bool visible, bool focus) {
-    if (!visible) return;
+void GtkHostWindow::open() {
+    if (opened_) return;
+    opened_ = true;
+    if (!visible_at_open_ && !show_asked_) return;
     gtk_widget_show(GTK_WIDGET(window_.get()));
-    if (focus) gtk_window_present(window_.get());
+    if (focus_at_open_ || focus_asked_) gtk_window_present(window_.get());
     if (centre_pending_) {
         // Centred once: later shows go back to where the window was.
         gtk_window_set_position(window_.get(), GTK_WIN_POS_NONE);
@@ -262,6 +273,10 @@ Status GtkHostWindow::hide() {
 
 Status GtkHostWindow::show() {
     ALIVE_OR_RETURN();
+    if (!opened_) {
+        show_asked_ = true;
+        return {};
+    }
     if (hidden_at_) {
         gtk_window_move(window_.get(), hidden_at_->first, hidden_at_->second);
         hidden_at_.reset();
@@ -276,6 +291,11 @@ Status GtkHostWindow::show() {
 
 Status GtkHostWindow::focus() {
     ALIVE_OR_RETURN();
+    if (!opened_) {
+        // Focus applies to a window that is shown; `open` shows it first when asked to.
+        focus_asked_ = show_asked_;
+        return {};
+    }
     bool visible = gtk_widget_get_visible(GTK_WIDGET(window_.get()));
     if (visible && !(state_ & GDK_WINDOW_STATE_ICONIFIED)) gtk_window_present(window_.get());
     return {};
@@ -475,6 +495,18 @@ void GtkHostWindow::on_notify_is_active(GObject*, GParamSpec*, gpointer self) {
     WindowEvent event{WindowEventKind::Focused};
     event.focused = gtk_window_is_active(window->window_.get());
     window->emit(event);
+}
+
+void GtkHostWindow::on_first_load_changed(WebKitWebView* view, WebKitLoadEvent event,
+                                          gpointer self) {
+    // A first load that fails finishes without committing.
+    if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) return;
+    auto* window = static_cast<GtkHostWindow*>(self);
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_first_load_changed),
+                                         self);
+    if (!window->destroyed_)
+        gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window->window_.get()),
+                                                TRUE);
 }
 
 void GtkHostWindow::on_notify_scale_factor(GObject*, GParamSpec*, gpointer self) {

@@ -28,8 +28,9 @@ class GtkHostWindow : public Window, public std::enable_shared_from_this<GtkHost
     GtkHostWindow(const GtkHostWindow&) = delete;
     GtkHostWindow& operator=(const GtkHostWindow&) = delete;
 
-    // Shows the window as its attributes ask; called once, after the core's creation hooks.
-    void open(bool visible, bool focus);
+    // Shows the window as its attributes (or the creation hooks, through show and focus) ask,
+    // once the core's creation hooks have run and the load has started; later calls do nothing.
+    void open();
 
     const std::string& label() const override { return label_; }
     Result<double> scale_factor() override;
@@ -86,6 +87,7 @@ class GtkHostWindow : public Window, public std::enable_shared_from_this<GtkHost
     static void on_realize(GtkWidget* widget, gpointer self);
     static void on_notify_is_active(GObject* window, GParamSpec* spec, gpointer self);
     static void on_notify_scale_factor(GObject* window, GParamSpec* spec, gpointer self);
+    static void on_first_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 
     void emit(WindowEvent& event);
     // Reports a Resized and a Moved event for what changed since the last report.
@@ -101,9 +103,17 @@ class GtkHostWindow : public Window, public std::enable_shared_from_this<GtkHost
     bool maximizable_ = true;
     bool minimizable_ = true;
     bool centre_pending_ = false;
+    // Before `open`, showing and focusing are only asked for: the window is realised after the
+    // load has started.
+    bool opened_ = false;
+    bool show_asked_ = false;
+    bool focus_asked_ = false;
     // Logical points, as the attributes give them.
     double min_width_ = 0;
     double min_height_ = 0;
+    // What the attributes ask of `open`.
+    bool visible_at_open_ = true;
+    bool focus_at_open_ = true;
     GdkWindowState state_ = GdkWindowState(0);
     // Mapped as X sees it, not as GTK has asked for.
     bool viewable_ = false;

@@ -114,7 +114,12 @@ Result<WebviewWindow> HeadlessBackend::create_window(const WindowAttributes& att
     return WebviewWindow{window, webview};
 }
 
+void HeadlessBackend::start_loading(Webview& webview) {
+    if (auto* headless = dynamic_cast<HeadlessWebview*>(&webview)) headless->loading = true;
+}
+
 std::optional<Monitor> HeadlessBackend::primary_monitor() {
+    ++primary_monitor_queries;
     if (options_.monitors.empty()) return std::nullopt;
     return options_.monitors.front();
 }

@@ -106,6 +106,7 @@ class HeadlessWebview : public Webview {
     PhysicalSize size_;
     std::vector<PageScript> scripts;     // injected at document start, in order
     std::vector<std::string> evaluated;  // every script evaluated, in order
+    bool loading = false;                // the core has started its first load
 
   private:
     std::string label_;
@@ -158,8 +159,11 @@ class HeadlessBackend : public Backend {
     void register_schemes(std::vector<std::string> schemes, std::string message_handler,
                           std::string message_world) override;
     Result<WebviewWindow> create_window(const WindowAttributes& attributes) override;
+    void start_loading(Webview& webview) override;
     std::vector<Monitor> available_monitors() override { return options_.monitors; }
     std::optional<Monitor> primary_monitor() override;
+    // How often the primary monitor was asked for.
+    int primary_monitor_queries = 0;
     std::optional<Monitor> monitor_from_point(double x, double y) override;
     Result<CursorPosition> cursor_position() override { return options_.cursor; }
     Status set_menu_bar(const MenuBar& menu) override;

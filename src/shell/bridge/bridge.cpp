@@ -1,9 +1,8 @@
 #include "shell/bridge/bridge.hpp"
 
-#include <sodium.h>
-
 #include <iostream>
 
+#include "base/constant_time.hpp"
 #include "base/strict_json.hpp"
 #include "shell/bridge/ipc_message.hpp"
 #include "shell/bridge/ipc_request.hpp"
@@ -23,8 +22,7 @@ std::string not_allowed(std::string_view key) {
 }
 
 bool same_secret(std::string_view given, const std::string& expected) {
-    return !expected.empty() && given.size() == expected.size() &&
-           sodium_memcmp(given.data(), expected.data(), expected.size()) == 0;
+    return !expected.empty() && equal_in_constant_time(given, expected);
 }
 
 }  // namespace

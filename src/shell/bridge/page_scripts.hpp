@@ -1,6 +1,7 @@
 #pragma once
 
-// The bridge's page scripts, embedded from src/shell/bridge/scripts/*.js at build time.
+// The bridge's page scripts, embedded from src/shell/bridge/scripts/*.js at build time (the
+// initialisation bundle joined from scripts/init_bundle/ and the shared callback registry).
 //
 // Rendering rules:
 // - JSON.parse rendering of a value: the value's JSON text with every backslash and every single
@@ -17,7 +18,8 @@
 //   both request scripts; documents of the key's origins) or request_script rendered with the
 //   stand-in key (every other document), metadata_script (rendered), init_bundle (rendered),
 //   the notification service's script, path_script, event_script, drag_region_script
-//   (rendered), print_script, then the four page API bundles.
+//   (rendered), print_script, then the four page API bundles. The top frame's scripts of the
+//   page's own world are injected joined (shell/startup/page_script_list.hpp).
 
 #include <string_view>
 

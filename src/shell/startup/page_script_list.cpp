@@ -49,37 +49,65 @@ std::string key_gate(const BridgePageValues& bridge) {
 
 }  // namespace
 
+std::string join_page_script_parts(const std::vector<std::string>& parts) {
+    std::string joined;
+    size_t size = 0;
+    for (const auto& part : parts)
+        size += part.size() + 64;
+    joined.reserve(size);
+    for (const auto& part : parts) {
+        // Line breaks around the part: its last line may be a comment.
+        joined += "try {\n";
+        joined += part;
+        joined += "\n} catch (e) { reportError(e); }\n";
+    }
+    return joined;
+}
+
 std::vector<host::PageScript> compose_page_scripts(
     const BridgePageValues& bridge, const host::WindowAttributes& window,
     const std::vector<std::shared_ptr<host::Service>>& services,
     const std::optional<config::PageApiScripts>& bundles) {
     std::vector<host::PageScript> scripts;
     scripts.push_back({body_guard(bridge.body_key), false});
-    scripts.push_back(top_frame(std::string(embedded::message_shim_js)));
     host::PageScript relay = top_frame(std::string(embedded::message_relay_js));
     relay.world = kBridgeWorld;
     scripts.push_back(std::move(relay));
-    scripts.push_back(top_frame(std::string(embedded::marker_script_js)));
-    // Exactly one of the two runs in a document: the key's documents by address, the rest by
-    // the same patterns blocked.
-    host::PageScript keyed = top_frame(key_gate(bridge));
-    keyed.allow = bridge.key_documents.url_patterns;
-    scripts.push_back(std::move(keyed));
-    host::PageScript stand_in = top_frame(bridge.stand_in_request_script);
-    stand_in.block = bridge.key_documents.url_patterns;
-    scripts.push_back(std::move(stand_in));
-    scripts.push_back(top_frame(metadata_script(window.label, window.label)));
-    scripts.push_back(top_frame(init_bundle()));
+
+    std::vector<std::string> before_key{std::string(embedded::message_shim_js),
+                                        std::string(embedded::marker_script_js)};
+    std::vector<std::string> after_key{metadata_script(window.label, window.label), init_bundle()};
+    std::vector<host::PageScript> below_top;
     for (const auto& service : services) {
-        if (auto script = service->page_script()) {
-            scripts.push_back(
-                {"(function () { " + script->text + " })();", script->main_frame_only});
+        auto script = service->page_script();
+        if (!script) continue;
+        std::string wrapped = "(function () { " + script->text + " })();";
+        if (!script->main_frame_only) {
+            // The engine has no "every frame but the top" for a script.
+            below_top.push_back({"if (window.top !== window) " + wrapped, false});
         }
+        after_key.push_back(std::move(wrapped));
     }
     if (bundles) {
         for (std::string_view bundle : *bundles)
-            scripts.push_back(top_frame(std::string(bundle)));
+            after_key.emplace_back(bundle);
     }
+
+    auto top_frame_script = [&](std::string request) {
+        std::vector<std::string> parts = before_key;
+        parts.push_back(std::move(request));
+        parts.insert(parts.end(), after_key.begin(), after_key.end());
+        return top_frame(join_page_script_parts(parts));
+    };
+    // Exactly one of the two runs in a top-frame document: the key's documents by address, the
+    // rest by the same patterns blocked.
+    host::PageScript keyed = top_frame_script(key_gate(bridge));
+    keyed.allow = bridge.key_documents.url_patterns;
+    scripts.push_back(std::move(keyed));
+    host::PageScript stand_in = top_frame_script(bridge.stand_in_request_script);
+    stand_in.block = bridge.key_documents.url_patterns;
+    scripts.push_back(std::move(stand_in));
+    scripts.insert(scripts.end(), below_top.begin(), below_top.end());
     return scripts;
 }
 

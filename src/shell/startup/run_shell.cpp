@@ -76,13 +76,8 @@ config::ShellContext build_context(const config::BuiltinValues& values) {
 
 }  // namespace
 
-void run_shell(StartupOptions options) {
+AppBuilder program_builder(const StartupOptions& options, const config::ShellContext& context) {
     AppBuilder builder = default_builder();
-
-    // Step 4 comes first: registering a service changes nothing outside the builder, and this way
-    // the services take the identifier, the product name and the version from the context, the
-    // one place that holds them.
-    config::ShellContext context = build_context(options.values);
     const config::ShellConfig& config = context.config;
 
     // Step 2: the program's services, in this order.
@@ -93,7 +88,7 @@ void run_shell(StartupOptions options) {
     update_options.current_version = context.package.version;
     if (options.ca_file) update_options.ca_file = *options.ca_file;
     update_options.limits = options.update_limits;
-    update_options.install_observer = std::move(options.install_observer);
+    update_options.install_observer = options.install_observer;
     register_service(builder, std::make_shared<update::UpdaterService>(config::read_update_settings,
                                                                        update_options));
     register_service(builder, std::make_shared<NotificationService>(
@@ -102,9 +97,18 @@ void run_shell(StartupOptions options) {
     // Step 3: the hooks.
     builder.startup_hook = startup_hook;
     builder.window_listeners.push_back(close_request_handler);
+    return builder;
+}
+
+void run_shell(StartupOptions options) {
+    // Step 4 comes first: registering a service changes nothing outside the builder, and this way
+    // the services take the identifier, the product name and the version from the context, the
+    // one place that holds them.
+    config::ShellContext context = build_context(options.values);
+    AppBuilder builder = program_builder(options, context);
 
     // Step 5: the build.
-    auto backend = options.make_backend(config);
+    auto backend = options.make_backend(context.config);
     auto app = build_app(std::move(builder), std::move(context), std::move(backend));
     if (!app) {
         std::cerr << "Orvane 실행 실패: " << app.error().message << std::endl;

@@ -8,7 +8,9 @@
 
 #include "config/builtin_values.hpp"
 #include "config/shell_config.hpp"
+#include "config/shell_context.hpp"
 #include "host/backend.hpp"
+#include "shell/startup/app_builder.hpp"
 #include "update/http_client.hpp"
 #include "update/install_update.hpp"
 
@@ -26,6 +28,11 @@ struct StartupOptions {
     std::function<std::unique_ptr<host::Backend>(const config::ShellConfig&)> make_backend;
     std::vector<std::string> arguments;
 };
+
+// Steps 1 to 3 of the start-up: the builder with the host's defaults (fresh keys, the request
+// scripts rendered with them), the program's services, made from the built context, and its
+// hooks.
+AppBuilder program_builder(const StartupOptions& options, const config::ShellContext& context);
 
 // The whole start-up, then the event loop; ends the process, never returns.
 [[noreturn]] void run_shell(StartupOptions options);

@@ -28,7 +28,7 @@ int64_t overlap_area(const WindowState& rect, const host::Monitor& monitor) {
            overlap({rect.y, rect.height}, {monitor.position.y, monitor.size.height});
 }
 
-const host::Monitor* holding_monitor(const WindowState& rect, const Desktop& desktop) {
+std::optional<host::Monitor> holding_monitor(const WindowState& rect, const Desktop& desktop) {
     const host::Monitor* best = nullptr;
     int64_t best_area = 0;
     for (const auto& monitor : desktop.monitors) {
@@ -37,9 +37,12 @@ const host::Monitor* holding_monitor(const WindowState& rect, const Desktop& des
             best_area = area;
         }
     }
-    if (best) return best;
-    if (desktop.primary) return &*desktop.primary;
-    return desktop.monitors.empty() ? nullptr : &desktop.monitors.front();
+    if (best) return *best;
+    if (desktop.primary) {
+        if (auto primary = desktop.primary()) return primary;
+    }
+    if (desktop.monitors.empty()) return std::nullopt;
+    return desktop.monitors.front();
 }
 
 // The work area, or the whole monitor where the desktop names no work area.
@@ -79,7 +82,7 @@ Placement place_saved_window(const WindowState& saved, const Desktop& desktop,
     }
     Placement placement;
     placement.size = {std::max(saved.width, minimum.width), std::max(saved.height, minimum.height)};
-    const host::Monitor* holder = holding_monitor(rect, desktop);
+    const auto holder = holding_monitor(rect, desktop);
     if (!holder) return placement;
 
     const Area area = work_area(*holder);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -9,10 +10,10 @@
 namespace orvane::shell::window_state {
 
 // The monitors a restored window may come back on, and the one that takes a window that lies
-// on none of them.
+// on none of them, asked for only then (each answer may cost the display server a round trip).
 struct Desktop {
     std::vector<host::Monitor> monitors;
-    std::optional<host::Monitor> primary;
+    std::function<std::optional<host::Monitor>()> primary;
 };
 
 // Where and how large a window with a saved state comes back.

@@ -78,16 +78,16 @@ Result<WindowState> read_live(host::Window& window, StateFlags flags) {
 }  // namespace
 
 Desktop desktop_of(host::Backend& backend) {
-    return Desktop{backend.available_monitors(), backend.primary_monitor()};
+    return Desktop{backend.available_monitors(), [&backend] { return backend.primary_monitor(); }};
 }
 
 Status restore_window(host::Window& window, WindowStateCache& cache,
-                      RestoringWindowState& restoring, const Desktop& desktop, StateFlags flags) {
+                      RestoringWindowState& restoring, host::Backend& backend, StateFlags flags) {
     std::lock_guard restoring_lock(restoring);
     return cache.with([&](WindowStates& states) -> Status {
         auto entry = states.find(window.label());
         if (entry != states.end() && !entry->second.is_default()) {
-            return apply_saved(window, entry->second, desktop, flags);
+            return apply_saved(window, entry->second, desktop_of(backend), flags);
         }
         auto live = read_live(window, flags);
         if (!live) return live.error();

@@ -12,14 +12,15 @@
 
 namespace orvane::shell::window_state {
 
-// The backend's monitors, as a restore places windows on them.
+// The backend's monitors, as a restore places windows on them; the primary one is asked for
+// only when it is needed.
 Desktop desktop_of(host::Backend& backend);
 
-// Applies the window's saved state, fitted to the desktop, or records the live window when
-// there is none. Holds the restoring lock, then the cache lock, throughout. The first failing
-// window operation ends it with its error; what was done before stays done. The entry itself
-// is not changed: the file keeps what was read until the next save.
+// Applies the window's saved state, fitted to the backend's desktop (asked for only then), or
+// records the live window when there is none. Holds the restoring lock, then the cache lock,
+// throughout. The first failing window operation ends it with its error; what was done before stays
+// done. The entry itself is not changed: the file keeps what was read until the next save.
 Status restore_window(host::Window& window, WindowStateCache& cache,
-                      RestoringWindowState& restoring, const Desktop& desktop, StateFlags flags);
+                      RestoringWindowState& restoring, host::Backend& backend, StateFlags flags);
 
 }  // namespace orvane::shell::window_state

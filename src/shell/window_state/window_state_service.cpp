@@ -108,7 +108,7 @@ Status WindowStateService::setup(host::App& app, std::string_view) {
 }
 
 void WindowStateService::on_window_created(host::App& app, host::Window& window) {
-    (void)restore_window(window, *cache_, *restoring_, desktop_of(app.backend()), flags_);
+    (void)restore_window(window, *cache_, *restoring_, app.backend(), flags_);
     cache_->with([&](WindowStates& states) { states.try_emplace(window.label()); });
     window.add_listener(make_tracker(window.label(), cache_, restoring_, flags_));
 }
@@ -143,7 +143,7 @@ bool WindowStateService::handle_command(host::App& app, host::CommandCall& call)
                                auto pair = on_main.find_webview_window(label);
                                if (!pair) return Error{"Couldn't find window with label: " + label};
                                return restore_window(*pair->window, *cache, *restoring,
-                                                     desktop_of(on_main.backend()), flags);
+                                                     on_main.backend(), flags);
                            });
         return true;
     }

@@ -6,6 +6,7 @@
 #include "shell/bridge/install_bridge.hpp"
 #include "shell/bridge/page_scripts.hpp"
 #include "shell/notification/notification_service.hpp"
+#include "shell/startup/page_script_list.hpp"
 #include "shell/window_behaviour.hpp"
 #include "support/temp_dir.hpp"
 
@@ -78,49 +79,96 @@ TEST(BuildApp, TheReadyEventOpensMainOnTheHostedSiteWithThePageScriptsInOrder) {
     EXPECT_EQ(window->state.title, "오르반 Orvane");
     EXPECT_EQ(window->state.inner_size, (host::PhysicalSize{1180, 800}));
 
+    // The body guard in every frame, the relay in the bridge's world, and the top frame's own
+    // parts joined twice: with the key gate for the hosted site's documents, with the stand-in
+    // request script for every other document (the same patterns, allowed and blocked).
     const auto& scripts = webview->scripts;
-    size_t service_scripts = 0;
-    for (const auto& service : built.app->services())
-        service_scripts += service->page_script().has_value();
-    ASSERT_EQ(scripts.size(), 8 + service_scripts + 4);
-    // The body guard runs in every frame of every document, before anything else.
+    ASSERT_EQ(scripts.size(), 4u);
     EXPECT_NE(scripts[0].text.find("JSON.parse('\"bodykey0123456789abc\"')"), std::string::npos);
     EXPECT_FALSE(scripts[0].main_frame_only);
     EXPECT_FALSE(scripts[0].allow);
-    EXPECT_EQ(scripts[1].text, embedded::message_shim_js);
-    EXPECT_EQ(scripts[2].text, embedded::message_relay_js);
-    EXPECT_EQ(scripts[2].world, kBridgeWorld);
-    EXPECT_EQ(scripts[3].text, embedded::marker_script_js);
-    // The request script with the invoke key only for the hosted site's documents, the
-    // stand-in everywhere else: the same patterns, allowed and blocked.
+    EXPECT_EQ(scripts[1].text, embedded::message_relay_js);
+    EXPECT_EQ(scripts[1].world, kBridgeWorld);
     const std::vector<std::string> site{"https://orvane.app/*"};
-    EXPECT_NE(scripts[4].text.find("/* request script */"), std::string::npos);
-    EXPECT_NE(scripts[4].text.find("/* stand-in request script */"), std::string::npos);
-    EXPECT_NE(scripts[4].text.find("JSON.parse('[[\"https://orvane.app\",\"/*\"]]')"),
-              std::string::npos);
-    EXPECT_EQ(scripts[4].allow, site);
-    EXPECT_TRUE(scripts[4].block.empty());
-    EXPECT_EQ(scripts[5].text, "/* stand-in request script */");
-    EXPECT_FALSE(scripts[5].allow);
-    EXPECT_EQ(scripts[5].block, site);
-    EXPECT_NE(scripts[6].text.find("\"main\""), std::string::npos);
-    EXPECT_EQ(scripts[6].text.find("__TEMPLATE_window_label__"), std::string::npos);
-    EXPECT_EQ(scripts[7].text.find("__TEMPLATE_pattern__"), std::string::npos);
-    EXPECT_TRUE(scripts[8].text.starts_with("(function () { "));
-    EXPECT_NE(scripts[8].text.find("Readonly property"),
-              std::string::npos);  // the notification script
-    for (size_t i = 1; i < scripts.size(); ++i) {
+    EXPECT_EQ(scripts[2].allow, site);
+    EXPECT_TRUE(scripts[2].block.empty());
+    EXPECT_FALSE(scripts[3].allow);
+    EXPECT_EQ(scripts[3].block, site);
+    const std::string metadata = "\"main\"";
+    for (size_t i : {2u, 3u}) {
+        SCOPED_TRACE(i);
         EXPECT_TRUE(scripts[i].main_frame_only);
-        if (i != 2) {
-            EXPECT_TRUE(scripts[i].world.empty());
+        EXPECT_TRUE(scripts[i].world.empty());
+        const std::string& text = scripts[i].text;
+        // Each part once, in injection order.
+        std::vector<std::string_view> parts{embedded::message_shim_js, embedded::marker_script_js};
+        if (i == 2) {
+            parts.push_back("JSON.parse('[[\"https://orvane.app\",\"/*\"]]')");
+            parts.push_back("/* request script */");
+        }
+        for (std::string_view part :
+             {std::string_view("/* stand-in request script */"), std::string_view(metadata),
+              std::string_view("__BRELO_PATTERN__"), std::string_view("(function () { "),
+              std::string_view("Readonly property"), std::string_view("plugin:webview|print"),
+              std::string_view("__BRELO_IIFE__"), std::string_view("__BRELO_PLUGIN_NOTIFICATION__"),
+              std::string_view("__BRELO_PLUGIN_UPDATER__"),
+              std::string_view("__BRELO_PLUGIN_WINDOW_STATE__")})
+            parts.push_back(part);
+        size_t at = 0;
+        for (std::string_view part : parts) {
+            size_t found = text.find(part, at);
+            EXPECT_NE(found, std::string::npos) << part;
+            if (found != std::string::npos) at = found + part.size();
+        }
+        if (i == 3) {
+            EXPECT_EQ(text.find("/* request script */"), std::string::npos);
+        }
+        for (const char* placeholder :
+             {"__TEMPLATE_window_label__", "__TEMPLATE_pattern__", "__TEMPLATE_key_places__",
+              "__RAW_request_script__", "__RAW_stand_in_request_script__", "__TEMPLATE_windows__",
+              "__TEMPLATE_os_name__"}) {
+            EXPECT_EQ(text.find(placeholder), std::string::npos) << placeholder;
         }
     }
-    for (const char* placeholder : {"__TEMPLATE_body_key__", "__TEMPLATE_key_places__",
-                                    "__RAW_request_script__", "__RAW_stand_in_request_script__"}) {
-        EXPECT_EQ(scripts[0].text.find(placeholder), std::string::npos) << placeholder;
-        EXPECT_EQ(scripts[4].text.find(placeholder), std::string::npos) << placeholder;
+    EXPECT_EQ(scripts[0].text.find("__TEMPLATE_body_key__"), std::string::npos);
+}
+
+// A service script meant for every frame.
+class EveryFrameService : public host::Service {
+  public:
+    std::string_view name() const override { return "every-frame"; }
+    std::optional<host::PageScript> page_script() const override {
+        return host::PageScript{"/* every frame */", /*main_frame_only=*/false};
     }
-    EXPECT_NE(scripts.back().text.find("__BRELO_PLUGIN_WINDOW_STATE__"), std::string::npos);
+};
+
+TEST(BuildApp, AServiceScriptForEveryFrameRunsInItsPlaceInTheTopFrameAndOnItsOwnBelowIt) {
+    AppBuilder builder;
+    ASSERT_TRUE(builder.add_service(std::make_shared<EveryFrameService>()).ok());
+    auto built = build(std::move(builder));
+    built.app->run(nullptr);
+    auto* webview = built.backend->webview("main");
+    ASSERT_TRUE(webview);
+    const auto& scripts = webview->scripts;
+    ASSERT_EQ(scripts.size(), 5u);
+    for (size_t i : {2u, 3u}) {
+        const std::string& text = scripts[i].text;
+        size_t own = text.find("(function () { /* every frame */ })();");
+        EXPECT_NE(own, std::string::npos);
+        // Before the host's own services' scripts, as the store orders them.
+        EXPECT_LT(own, text.find("plugin:webview|print"));
+    }
+    EXPECT_EQ(scripts[4].text, "if (window.top !== window) (function () { /* every frame */ })();");
+    EXPECT_FALSE(scripts[4].main_frame_only);
+    EXPECT_FALSE(scripts[4].allow);
+    EXPECT_TRUE(scripts[4].block.empty());
+}
+
+TEST(JoinPageScriptParts, PutsEachPartInABlockOfItsOwnThatReportsWhatItThrows) {
+    EXPECT_EQ(join_page_script_parts({"a();", "b() // last"}),
+              "try {\na();\n} catch (e) { reportError(e); }\n"
+              "try {\nb() // last\n} catch (e) { reportError(e); }\n");
+    EXPECT_EQ(join_page_script_parts({}), "");
 }
 
 TEST(BuildApp, AFailingMenuBarFailsTheBuild) {

@@ -182,6 +182,29 @@ TEST_F(WindowStateFile, RestoresTheSavedStateFittedToTheMonitorsOfToday) {
     }
 }
 
+// Each answer about a monitor may cost the display server a round trip, before the page loads.
+TEST_F(WindowStateFile, AsksForThePrimaryMonitorOnlyForAWindowThatLiesOnNoMonitor) {
+    struct Case {
+        const char* name;
+        std::optional<WindowState> saved;
+        int queries;
+    };
+    const Case cases[] = {
+        {"no saved state", std::nullopt, 0},
+        {"on the monitor", WindowState{1000, 700, 100, 50, 0, 0, false, true, true, false}, 0},
+        {"on no monitor", WindowState{800, 600, 5000, 100, 0, 0, false, true, true, false}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.saved)
+            testing::write_file(file(), file_with({{"main", *c.saved}}));
+        else
+            std::filesystem::remove(file());
+        Launch launch(folder());
+        EXPECT_EQ(launch.h.backend->primary_monitor_queries, c.queries);
+    }
+}
+
 TEST_F(WindowStateFile, AMaximisedWindowComesBackMaximisedWithItsNormalGeometry) {
     {
         Launch first(folder());

@@ -1,4 +1,5 @@
-// The bridge's callback registry, for pages without the bridge (see mocks.js).
+// The bridge's callback registry: the initialisation bundle's own, and the mocks' stand-in for
+// pages without the bridge (see mocks.js). The build joins this one file into both.
 
 const CALLBACK_NOT_FOUND = 'This can happen when the page was reloaded while the native side ' +
                            'was still working on an asynchronous call.';
@@ -12,7 +13,7 @@ function callbackRegistry() {
     callbacks.delete(id);
   }
 
-  function transformCallback(callback, once = false) {
+  function transformCallback(callback, once) {
     let id;
     do {
       id = window.crypto.getRandomValues(new Uint32Array(1))[0];
