@@ -73,6 +73,57 @@ describe('the composed scripts', () => {
   });
 });
 
+// The globals the page API bundles declare, and how a top-level `var` of a script declares a
+// global in a browser (Node's contexts make theirs configurable).
+const DECLARED = ['__BRELO_IIFE__', '__BRELO_PLUGIN_NOTIFICATION__', '__BRELO_PLUGIN_UPDATER__',
+                  '__BRELO_PLUGIN_WINDOW_STATE__'];
+const AS_DECLARED = { writable: true, enumerable: true, configurable: false };
+const descriptorOf = (page, name) => page.run(`Object.getOwnPropertyDescriptor(window, '${name}')`);
+
+describe('the page API bundles', () => {
+  test('wait until a page first reads or writes one of their globals', () => {
+    for (const name of [...DECLARED, '__BRELO__']) {
+      const page = pageAt('https://orvane.app/');
+      for (const other of [...DECLARED, '__BRELO__']) {
+        assert.equal(typeof descriptorOf(page, other).get, 'function', other);
+      }
+      assert.equal(page.run(`typeof window.${name}`), 'object', name);
+      for (const other of DECLARED) {
+        const { value, ...descriptor } = descriptorOf(page, other);
+        assert.deepEqual(descriptor, AS_DECLARED, `${other} after ${name}`);
+      }
+      const { value, ...assigned } = descriptorOf(page, '__BRELO__');
+      assert.equal(value, page.run('__BRELO_IIFE__'));
+      assert.deepEqual(assigned, { writable: true, enumerable: true, configurable: true });
+      assert.equal(page.run('typeof __BRELO__.windowState.restoreState'), 'function');
+      assert.deepEqual(page.reported, []);
+    }
+    const written = pageAt('https://orvane.app/');
+    written.run('window.__BRELO__ = 7;');
+    assert.equal(written.run('window.__BRELO__'), 7);
+    assert.equal(written.run('typeof __BRELO_IIFE__.core.invoke'), 'function');
+  });
+
+  test("leave what a page defined or deleted before the first read as the page left it", () => {
+    const cases = [
+      ["Object.defineProperty(window, '__BRELO__', { value: 2 })", '__BRELO_IIFE__',
+       (page) => assert.equal(page.run('window.__BRELO__'), 2)],
+      ["Object.defineProperty(window, '__BRELO_IIFE__', { value: 3, configurable: true })", '__BRELO__',
+       (page) => assert.equal(page.run('__BRELO_IIFE__'), 3)],
+      ['delete window.__BRELO_PLUGIN_UPDATER__', '__BRELO__',
+       (page) => assert.equal(descriptorOf(page, '__BRELO_PLUGIN_UPDATER__'), undefined)],
+    ];
+    for (const [before, read, check] of cases) {
+      const page = pageAt('https://orvane.app/');
+      page.run(before);
+      page.run(`window.${read}`);
+      check(page);
+      assert.equal(page.run('typeof window.__BRELO_PLUGIN_WINDOW_STATE__.restoreState'), 'function', before);
+      assert.deepEqual(page.reported, [], before);
+    }
+  });
+});
+
 describe('a document of the site', () => {
   const page = pageAt('https://orvane.app/app/');
 
@@ -95,15 +146,9 @@ describe('a document of the site', () => {
       ['app', 'core', 'dpi', 'event', 'image', 'menu', 'mocks', 'notification', 'path', 'tray',
        'updater', 'webview', 'webviewWindow', 'window', 'windowState']);
     assert.equal(has('window.__BRELO_IIFE__ === window.__BRELO__'), true);
-    // The bundles' globals are declared, as a script's top-level var declares them.
-    const declared = createPage();
-    declared.run('var declaredByAScript = 1;');
-    const { value: _, ...asDeclared } =
-      declared.run("Object.getOwnPropertyDescriptor(window, 'declaredByAScript')");
-    for (const name of ['__BRELO_IIFE__', '__BRELO_PLUGIN_NOTIFICATION__', '__BRELO_PLUGIN_UPDATER__',
-                        '__BRELO_PLUGIN_WINDOW_STATE__']) {
+    for (const name of DECLARED) {
       const { value, ...descriptor } = page.run(`Object.getOwnPropertyDescriptor(window, '${name}')`);
-      assert.deepEqual(descriptor, asDeclared, name);
+      assert.deepEqual(descriptor, AS_DECLARED, name);
       assert.ok(value, name);
     }
     assert.deepEqual(page.reported, []);

@@ -11,11 +11,14 @@ const script = source.replace('__TEMPLATE_windows__', 'false')
 
 // A page with the script injected. `answers` maps a command key to what the native side
 // answers (a value, or a function of the arguments giving a value or a thenable); unlisted
-// keys never settle.
-function page(answers = {}) {
+// keys never settle. The document has loaded unless `loading` is given; `load()` then ends it.
+function page(answers = {}, { loading = false } = {}) {
   const calls = []
-  const context = vm.createContext({})
+  const listeners = []
+  const context = vm.createContext({ setTimeout })
   vm.runInContext('globalThis.window = globalThis', context)
+  context.document = { readyState: loading ? 'loading' : 'complete' }
+  context.addEventListener = (type, listener) => listeners.push([type, listener])
   context.__BRELO_INTERNALS__ = {
     invoke(cmd, args, options) {
       calls.push({ cmd, args: JSON.parse(JSON.stringify(args)), options })
@@ -27,7 +30,11 @@ function page(answers = {}) {
   }
   vm.runInContext(script, context)
   const run = (code) => vm.runInContext(code, context)
-  return { calls, run, window: context }
+  const load = () => {
+    context.document.readyState = 'complete'
+    for (const [type, listener] of listeners) if (type === 'load') listener()
+  }
+  return { calls, run, load, window: context }
 }
 
 const settle = () => new Promise((resolve) => setImmediate(resolve))
@@ -49,6 +56,18 @@ test('permission is "default" until the initial query is answered', async () => 
   assert.deepEqual(p.calls, [
     { cmd: 'plugin:notification|is_permission_granted', args: {}, options: undefined }
   ])
+  await settle()
+  assert.equal(p.run('Notification.permission'), 'granted')
+})
+
+test('a loading page is asked after its load, so the query does not hold the load up', async () => {
+  const p = page(granted, { loading: true })
+  await settle()
+  assert.deepEqual(p.calls, [])
+  p.load()
+  assert.deepEqual(p.calls, [])
+  await new Promise((resolve) => setTimeout(resolve, 0))
+  assert.deepEqual(p.calls.map((c) => c.cmd), ['plugin:notification|is_permission_granted'])
   await settle()
   assert.equal(p.run('Notification.permission'), 'granted')
 })

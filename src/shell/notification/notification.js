@@ -56,7 +56,17 @@
     return windows ? Promise.resolve(null) : invoke('plugin:notification|is_permission_granted')
   }
 
-  isPermissionGranted().then(function (granted) {
-    setPermission(granted === null ? 'default' : granted ? 'granted' : 'denied')
-  })
+  function askInitialState() {
+    isPermissionGranted().then(function (granted) {
+      setPermission(granted === null ? 'default' : granted ? 'granted' : 'denied')
+    })
+  }
+
+  // Asked once the page has loaded: the first request at document start holds the load up by
+  // several milliseconds, and the state reads "default" until the answer anyway.
+  if (document.readyState === 'complete') {
+    askInitialState()
+  } else {
+    window.addEventListener('load', function () { setTimeout(askInitialState, 0) }, { once: true })
+  }
 })()

@@ -93,7 +93,7 @@ function fakeClock() {
 }
 
 // Just enough DOM for the drag-region walk: elements with a tag and attributes, and a document
-// that records its listeners.
+// that records its listeners (one that has loaded: scripts that wait for the load run at once).
 const FAKE_DOM = `
 globalThis.HTMLElement = class HTMLElement {
   constructor(tagName, attributes = {}) {
@@ -105,6 +105,7 @@ globalThis.HTMLElement = class HTMLElement {
   }
 };
 globalThis.document = {
+  readyState: 'complete',
   listeners: {},
   addEventListener(type, listener) {
     (this.listeners[type] = this.listeners[type] || []).push(listener);
