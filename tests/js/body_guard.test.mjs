@@ -36,6 +36,9 @@ describe('body guard', () => {
     ['a File', "new File(['{\"a\":1}'], 'a.json', { type: 'application/json' })"],
     ['a stream', "new ReadableStream({ start(c) { c.enqueue(new TextEncoder().encode('{\"a\":1}')); c.close(); } })"],
     ['a string', "'{\"a\":1}'"],
+    ['an ArrayBuffer', "new TextEncoder().encode('{\"a\":1}').buffer"],
+    ['a byte view', "new DataView(new TextEncoder().encode('xx{\"a\":1}').buffer, 2)"],
+    ['an object that stands for a text', "({ toString() { return '{\"a\":1}'; } })"],
   ];
   for (const [name, body] of bodies) {
     it(`sends ${name} to the ipc scheme as marked bytes, headers kept`, async () => {
@@ -76,7 +79,7 @@ describe('body guard', () => {
       const apply = Reflect.apply;
       const note = (args) => { for (let i = 0; i < args.length; i++) if (typeof args[i] === 'string') seen[seen.length] = args[i]; };
       for (const owner of [String.prototype, Array.prototype, Headers.prototype, Request.prototype,
-                           Promise.prototype, Object, JSON, Reflect]) {
+                           Promise.prototype, Object, JSON, Reflect, ArrayBuffer, TextEncoder.prototype]) {
         for (const name of Object.getOwnPropertyNames(owner)) {
           const d = Object.getOwnPropertyDescriptor(owner, name);
           if (name === 'constructor' || !d.configurable || typeof d.value !== 'function') continue;
@@ -88,8 +91,9 @@ describe('body guard', () => {
       Object.defineProperty(Object.prototype, 'headers', { configurable: true, get() { seen[seen.length] = 'read'; return undefined; } });
     `);
     await page.run("fetch('ipc://localhost/x', { method: 'POST', body: new Blob(['1']) })");
-    assert.equal(page.sent.length, 1);
-    assert.equal(page.sent[0].headers.get('Brelo-Body-Key'), BODY_KEY);
+    await page.run("fetch('ipc://localhost/x', { method: 'POST', body: '1' })");
+    assert.equal(page.sent.length, 2);
+    for (const request of page.sent) assert.equal(request.headers.get('Brelo-Body-Key'), BODY_KEY);
     assert.ok(!page.run('seen').some((text) => text.includes(BODY_KEY)));
   });
 });
