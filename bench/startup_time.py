@@ -141,6 +141,8 @@ def main():
         ratio = medians["orvane"]["total"] / medians["bare"]["total"]
         print("ratio orvane/bare %.3f (overhead %+.1f%%, %+.1f ms)" % (
             ratio, 100 * (ratio - 1), medians["orvane"]["total"] - medians["bare"]["total"]))
+        pair_ratios = [o / b for o, b in zip(totals["orvane"], totals["bare"])]
+        print("median of the pairs' ratios orvane/bare %.3f" % statistics.median(pair_ratios))
         print("commit>finish orvane - bare: %+.1f ms" % (
             medians["orvane"]["commit>finish"] - medians["bare"]["commit>finish"]))
         print()
