@@ -5,7 +5,7 @@ engine's own round trip in a bare WebKitGTK program whose "ipc" scheme answers a
 with a plain fetch and once with a request of the bridge's own shape (method, headers, a body
 of bytes). Rounds are interleaved. Prints medians per call and the ratios.
 
-    ORVANE_BINARY_DIR=build/release bench/bridge_roundtrip.py [calls]
+    ORVANE_BINARY_DIR=build/release bench/bridge_roundtrip.py [calls] [rounds]
 """
 import json
 import os
@@ -55,6 +55,8 @@ def page(call, calls, head=""):
 
 def main():
     calls = int(sys.argv[1]) if len(sys.argv) > 1 else 200
+    # One configuration's runs spread by about 15%: more rounds for finer comparisons.
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     results = []
     got = threading.Event()
 
@@ -83,7 +85,7 @@ def main():
                             "--echo-scheme", "--stay"],
         }
         samples = {name: [] for name in runs}
-        for _ in range(3):
+        for _ in range(rounds):
             for name, args in runs.items():
                 got.clear()
                 program = session.start(args)
@@ -96,8 +98,8 @@ def main():
                 program.wait(15)
         medians = {name: statistics.median(values) for name, values in samples.items()}
         for name, median in medians.items():
-            print("%-12s %.3f ms per call (median of 9 batches of %d calls, median of 3 runs: %s)" % (
-                name, median, calls, ", ".join("%.3f" % v for v in samples[name])))
+            print("%-12s %.3f ms per call (median of 9 batches of %d calls, median of %d runs: %s)" % (
+                name, median, calls, rounds, ", ".join("%.3f" % v for v in samples[name])))
         for name in ("ipc scheme", "message"):
             for bare in ("bare shaped", "bare plain"):
                 ratio = medians[name] / medians[bare]
