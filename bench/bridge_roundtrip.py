@@ -2,8 +2,8 @@
 """Round trip of a trivial granted command ("plugin:app|name") from a real page in WebKitGTK,
 side by side in one run: the bridge over the ipc scheme and over the message handler, and the
 engine's own round trip in a bare WebKitGTK program whose "ipc" scheme answers at once, once
-with a plain fetch and once with a request of the bridge's own shape (method, headers, a body
-of bytes). Rounds are interleaved. Prints medians per call and the ratios.
+with a plain fetch and once with a request of the bridge's own shape (method, headers, the JSON
+text of the call). Rounds are interleaved. Prints medians per call and the ratios.
 
     ORVANE_BINARY_DIR=build/release bench/bridge_roundtrip.py [calls] [rounds]
 """
@@ -37,10 +37,9 @@ addEventListener('load', () => run().catch((e) => fetch('/result', { method: 'PO
 
 BRIDGE_CALL = "() => window.__BRELO_INTERNALS__.invoke('plugin:app|name')"
 BARE_PLAIN = "() => fetch('ipc://localhost/plugin%3Aapp%7Cname').then((r) => r.json())"
-# What the bridge's page side sends for this call (the body read into bytes, as the body guard
-# sends it) and reads of the answer.
-BARE_SAME_SHAPE = """() => fetch('ipc://localhost/plugin%3Aapp%7Cname', { method: 'POST',
-    body: new TextEncoder().encode('{}').buffer,
+# What the bridge's page side sends for this call (its JSON text, marked by the body guard) and
+# reads of the answer.
+BARE_SAME_SHAPE = """() => fetch('ipc://localhost/plugin%3Aapp%7Cname', { method: 'POST', body: '{}',
     headers: { 'Content-Type': 'application/json', 'Brelo-Callback': '3456789012',
                'Brelo-Error': '1234567890', 'Brelo-Invoke-Key': '0123456789abcdefghij',
                'Brelo-Body-Key': 'abcdefghij0123456789' } })
@@ -55,8 +54,8 @@ def page(call, calls, head=""):
 
 def main():
     calls = int(sys.argv[1]) if len(sys.argv) > 1 else 200
-    # One configuration's runs spread by about 15%: more rounds for finer comparisons.
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    # One configuration's runs spread by about 15%: a ratio needs about ten rounds.
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 11
     results = []
     got = threading.Event()
 
@@ -100,10 +99,13 @@ def main():
         for name, median in medians.items():
             print("%-12s %.3f ms per call (median of 9 batches of %d calls, median of %d runs: %s)" % (
                 name, median, calls, rounds, ", ".join("%.3f" % v for v in samples[name])))
+        # Runs of one round ran one after the other: their ratio is the steadier figure.
         for name in ("ipc scheme", "message"):
             for bare in ("bare shaped", "bare plain"):
                 ratio = medians[name] / medians[bare]
-                print("%-12s / %-11s %.2f (%+.0f%%)" % (name, bare + ":", ratio, 100 * (ratio - 1)))
+                paired = statistics.median(a / b for a, b in zip(samples[name], samples[bare]))
+                print("%-12s / %-11s %.2f (%+.0f%%), median of the rounds' ratios %.2f" % (
+                    name, bare + ":", ratio, 100 * (ratio - 1), paired))
 
 
 if __name__ == "__main__":

@@ -18,7 +18,7 @@ window.grabKey = () => new Promise((resolve) => {
   const original = window.fetch;
   window.fetch = function (url, init) {
     window.fetch = original;
-    resolve(init.headers.get('Brelo-Invoke-Key'));
+    resolve(new Headers(init.headers).get('Brelo-Invoke-Key'));
     return original.apply(this, arguments);
   };
   window.__BRELO_INTERNALS__.invoke('plugin:app|name');

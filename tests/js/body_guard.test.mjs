@@ -54,6 +54,17 @@ describe('body guard', () => {
     });
   }
 
+  it('gives the engine the body it looked at, reading the member once', async () => {
+    const page = guardedPage();
+    await page.run(`globalThis.reads = 0;
+      fetch('ipc://localhost/x', { method: 'POST', get body() {
+        return ++reads === 1 ? '{"a":1}' : new Blob(['{"b":2}']);
+      } })`);
+    assert.equal(page.run('reads'), 1);
+    assert.equal(page.sent[0].headers.get('Brelo-Body-Key'), BODY_KEY);
+    assert.equal(await page.sent[0].text(), '{"a":1}');
+  });
+
   it('leaves every other request as it is, unmarked', async () => {
     const page = guardedPage();
     await page.run(`Promise.all([

@@ -190,7 +190,7 @@ describe('transport A', () => {
     page.onFetch = async () => okJson(null);
     await page.run(`window.__BRELO_INTERNALS__.invoke('plugin:x|y', new Uint8Array([1, 2]))`);
     const { init } = page.fetchCalls[0];
-    assert.equal(init.headers.get('Content-Type'), 'application/octet-stream');
+    assert.equal(new Headers(init.headers).get('Content-Type'), 'application/octet-stream');
     assert.deepEqual([...init.body], [1, 2]);
   });
 

@@ -57,9 +57,9 @@ void Bridge::handle_scheme_request(host::App& app, host::Webview& webview,
     auto scopes = admit(webview, head->call, *reply, responder);
     if (!scopes) return;
 
-    // Only now is the body asked for, and only one that the page's fetch has read into bytes:
-    // the engine cannot give the handler some bodies a page sends (see body_guard.js).
-    if (!body_key_matches(request.headers))
+    // Only now is the body asked for, and only one that the page's fetch has marked as text or
+    // bytes: the engine cannot give the handler some bodies a page sends (see body_guard.js).
+    if (!body_key_matches(head->call.headers))
         return responder->respond(ipc_response(500, "text/plain", kBodyNotMarked));
     auto bytes = request.body ? request.body->read() : Result<std::string>(std::string());
     if (!bytes) return responder->respond(ipc_response(500, "text/plain", bytes.error().message));

@@ -98,7 +98,7 @@ std::optional<host::SchemeResponse> answer_without_call(const host::SchemeReques
     return std::nullopt;
 }
 
-Result<IpcRequestHead> read_ipc_request_head(const host::SchemeRequest& request) {
+Result<IpcRequestHead> read_ipc_request_head(host::SchemeRequest& request) {
     IpcRequestHead head;
     CallRecord& call = head.call;
     call.command = utf8_lossy(percent_decode(request_path(request.uri)));
@@ -142,13 +142,14 @@ Result<IpcRequestHead> read_ipc_request_head(const host::SchemeRequest& request)
     } else if (essence != "application/octet-stream") {
         return Error{"content type " + media_text + " is not implemented"};
     }
-    call.headers = request.headers;
+    call.headers = std::move(request.headers);
     return head;
 }
 
 Result<CallBody> read_ipc_body(const IpcRequestHead& head, std::string bytes) {
     if (head.raw) return CallBody(host::RawBody{std::move(bytes)});
-    if (bytes.empty()) return CallBody(nlohmann::json::object());
+    // Every call without arguments sends "{}".
+    if (bytes.empty() || bytes == "{}") return CallBody(nlohmann::json::object());
     auto parsed = parse_json_strict(bytes);
     if (!parsed) return parsed.error();
     return CallBody(std::move(*parsed));

@@ -26,8 +26,9 @@ struct IpcRequestHead {
 };
 
 // Reads the headers of a POST to the ipc scheme, in the order of the checks; the first that
-// fails gives its message, which the caller answers with status 500. Reads no body.
-Result<IpcRequestHead> read_ipc_request_head(const host::SchemeRequest& request);
+// fails gives its message, which the caller answers with status 500. Reads no body. The
+// headers move into the call record once every check has passed.
+Result<IpcRequestHead> read_ipc_request_head(host::SchemeRequest& request);
 
 // The body of the call by its media type: raw bytes as they are, JSON parsed (an empty body
 // is an empty object). A JSON text that does not parse gives the reader's message.

@@ -45,11 +45,19 @@
   function sendByCustomProtocol(message) {
     const { cmd, callback, error, payload, options } = message;
     const { contentType, data } = processIpcMessage(payload);
-    const headers = new Headers((options && options.headers) || {});
-    headers.set('Content-Type', contentType);
-    headers.set('Brelo-Callback', String(callback));
-    headers.set('Brelo-Error', String(error));
-    headers.set('Brelo-Invoke-Key', invokeKey);
+    const own = {
+      'Content-Type': contentType,
+      'Brelo-Callback': String(callback),
+      'Brelo-Error': String(error),
+      'Brelo-Invoke-Key': invokeKey,
+    };
+    let headers = own;
+    if (options && options.headers) {
+      headers = new Headers(options.headers);
+      for (const [name, value] of Object.entries(own)) {
+        headers.set(name, value);
+      }
+    }
     const url = window.__BRELO_INTERNALS__.convertFileSrc(cmd, 'ipc');
     window.fetch(url, { method: 'POST', body: data, headers }).then(
       (response) => {
