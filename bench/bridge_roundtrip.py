@@ -53,9 +53,10 @@ def page(call, calls, head=""):
 
 
 def main():
-    calls = int(sys.argv[1]) if len(sys.argv) > 1 else 200
-    # One configuration's runs spread by about 15%: a ratio needs about ten rounds.
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 11
+    calls = int(sys.argv[1]) if len(sys.argv) > 1 else 100
+    # A run's figure depends on where its processes happen to run (one configuration's runs
+    # spread by about 15%), so many short runs beat a few long ones.
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 25
     results = []
     got = threading.Event()
 
