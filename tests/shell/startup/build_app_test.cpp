@@ -14,6 +14,7 @@ namespace orvane::shell {
 namespace {
 
 using host::headless::HeadlessBackend;
+using namespace std::string_view_literals;
 
 struct Built {
     host::ShellHandle app;
@@ -107,12 +108,10 @@ TEST(BuildApp, TheReadyEventOpensMainOnTheHostedSiteWithThePageScriptsInOrder) {
             parts.push_back("/* request script */");
         }
         for (std::string_view part :
-             {std::string_view("/* stand-in request script */"), std::string_view(metadata),
-              std::string_view("__BRELO_PATTERN__"), std::string_view("(function () { "),
-              std::string_view("Readonly property"), std::string_view("plugin:webview|print"),
-              std::string_view("__BRELO_IIFE__"), std::string_view("__BRELO_PLUGIN_NOTIFICATION__"),
-              std::string_view("__BRELO_PLUGIN_UPDATER__"),
-              std::string_view("__BRELO_PLUGIN_WINDOW_STATE__")})
+             {"/* stand-in request script */"sv, std::string_view(metadata), "__BRELO_PATTERN__"sv,
+              "(function () { "sv, "Readonly property"sv, "plugin:webview|print"sv,
+              "__BRELO_IIFE__"sv, "__BRELO_PLUGIN_NOTIFICATION__"sv, "__BRELO_PLUGIN_UPDATER__"sv,
+              "__BRELO_PLUGIN_WINDOW_STATE__"sv})
             parts.push_back(part);
         size_t at = 0;
         for (std::string_view part : parts) {
