@@ -3,7 +3,9 @@
 side by side in one run: the bridge over the ipc scheme and over the message handler, and the
 engine's own round trip in a bare WebKitGTK program whose "ipc" scheme answers at once, once
 with a plain fetch and once with a request of the bridge's own shape (method, headers, the JSON
-text of the call). Rounds are interleaved. Prints medians per call and the ratios.
+text of the call). A fifth program, the bare one carrying Orvane's page scripts and called
+through the bridge's invoke, shows what the page side costs without any native bridge work.
+Rounds are interleaved. Prints medians per call and the ratios.
 
     ORVANE_BINARY_DIR=build/release bench/bridge_roundtrip.py [calls] [rounds]
 """
@@ -11,6 +13,7 @@ import json
 import os
 import signal
 import statistics
+import subprocess
 import sys
 import threading
 
@@ -74,6 +77,9 @@ def main():
             "/result": on_result,
         })
         ca = session.certificates.ca
+        scripts = os.path.join(session.root, "page_scripts.json")
+        subprocess.run([harness.binary("orvane-page-scripts"), scripts, "--content-address", server.url],
+                       env=session.env, check=True)
         runs = {
             "ipc scheme": [harness.binary("orvane-test-shell"), "--content-address", server.url + "bridge",
                            "--ca-file", ca],
@@ -83,6 +89,8 @@ def main():
                            "--echo-scheme", "--stay"],
             "bare shaped": [harness.binary("bare-webview"), server.url + "bare-shaped", "--ca-file", ca,
                             "--echo-scheme", "--stay"],
+            "page side": [harness.binary("bare-webview"), server.url + "bridge", "--ca-file", ca,
+                          "--echo-scheme", "--stay", "--user-scripts", scripts],
         }
         samples = {name: [] for name in runs}
         for _ in range(rounds):
@@ -101,7 +109,7 @@ def main():
             print("%-12s %.3f ms per call (median of 9 batches of %d calls, median of %d runs: %s)" % (
                 name, median, calls, rounds, ", ".join("%.3f" % v for v in samples[name])))
         # Runs of one round ran one after the other: their ratio is the steadier figure.
-        for name in ("ipc scheme", "message"):
+        for name in ("ipc scheme", "message", "page side"):
             for bare in ("bare shaped", "bare plain"):
                 ratio = medians[name] / medians[bare]
                 paired = statistics.median(a / b for a, b in zip(samples[name], samples[bare]))
