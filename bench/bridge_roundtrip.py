@@ -13,7 +13,6 @@ import json
 import os
 import signal
 import statistics
-import subprocess
 import sys
 import threading
 
@@ -77,9 +76,7 @@ def main():
             "/result": on_result,
         })
         ca = session.certificates.ca
-        scripts = os.path.join(session.root, "page_scripts.json")
-        subprocess.run([harness.binary("orvane-page-scripts"), scripts, "--content-address", server.url],
-                       env=session.env, check=True)
+        scripts = session.page_scripts(server.url)
         runs = {
             "ipc scheme": [harness.binary("orvane-test-shell"), "--content-address", server.url + "bridge",
                            "--ca-file", ca],

@@ -112,10 +112,7 @@ def main():
             "bare": [harness.binary("bare-webview"), server.url, "--ca-file", ca, "--stay"],
         }
         if with_scripts:
-            composed = os.path.join(session.root, "page_scripts.json")
-            subprocess.run([harness.binary("orvane-page-scripts"), composed,
-                            "--content-address", server.url], env=session.env, check=True)
-            programs["scripts"] = programs["bare"] + ["--user-scripts", composed]
+            programs["scripts"] = programs["bare"] + ["--user-scripts", session.page_scripts(server.url)]
         runs = {name: [] for name in programs}
         header = "%-7s %4s " % ("program", "run") + " ".join("%15s" % c for c, _, _ in COLUMNS)
         print(header)

@@ -371,6 +371,14 @@ class Session:
         self.programs.append(program)
         return program
 
+    def page_scripts(self, content_address):
+        """Writes the page scripts that Orvane's window gets on that site (orvane-page-scripts);
+        gives the file's path, for bare-webview's --user-scripts."""
+        path = os.path.join(self.root, "page_scripts.json")
+        subprocess.run([binary("orvane-page-scripts"), path, "--content-address", content_address],
+                       env=self.env, check=True)
+        return path
+
     def run(self, args, timeout=30.0, extra_env=None):
         """Runs a program to its end; gives (status, stdout, stderr)."""
         env = dict(self.env)
