@@ -31,7 +31,6 @@
     // the core bundle assigns.
     const names = ['__BRELO_IIFE__', '__BRELO_PLUGIN_NOTIFICATION__', '__BRELO_PLUGIN_UPDATER__',
                    '__BRELO_PLUGIN_WINDOW_STATE__', '__BRELO__'];
-    const declared = 4;
     const getters = [];
     let ran = false;
 
@@ -52,7 +51,7 @@
         }
       }
       const values = runBundles();
-      for (let i = 0; i < declared; i++) {
+      for (let i = 0; i < values.length; i++) {
         if (left[i] === null) {
           define(global, names[i],
                  { value: values[i], writable: true, enumerable: true, configurable: false });
