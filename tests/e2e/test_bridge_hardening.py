@@ -1,11 +1,15 @@
 """Attacks on the page bridge in WebKitGTK, each with the outcome the program must give:
 request bodies the engine cannot hand over (Blob, File, ReadableStream, FormData with a file)
 from the site and from other origins, on both schemes; pages of other origins that spy on
-everything the bridge calls; a cross-origin frame that was given the real invoke key; the
-site's own pages across reloads and navigations back; and key values made to end up on
-standard error."""
+everything the bridge calls; a cross-origin frame that was given the real invoke key; a flood of
+large wrong-key requests; pages of other origins that replace the site's page and wait for what
+was meant for it; the site's own pages across reloads and navigations back; and key values made
+to end up on standard error."""
 
 import json
+import os
+import threading
+import time
 import unittest
 import urllib.parse
 
@@ -219,16 +223,25 @@ grabKey().then((key) => {
 });
 """
 
-# The site's own page, loaded, reloaded, left and come back to: a call at each step.
-ROUND_TRIP = GRAB_KEY + """
+# Notes whether the page's calls went over the message handler.
+TRANSPORT_B_SEEN = """
 window.transportB = false;
 const warn = console.warn;
 console.warn = (...args) => { if (String(args[0]).includes('postMessage interface')) window.transportB = true; warn(...args); };
+"""
+
+# The site's own page, loaded, reloaded, left and come back to: a call and an event of its own at
+# each step.
+ROUND_TRIP = GRAB_KEY + TRANSPORT_B_SEEN + """
 const steps = ['load', 'reload', 'back'];
+const ownEvent = () => new Promise((resolve) => {
+  window.__BRELO__.event.listen('round-trip', (e) => resolve(e.payload))
+    .then(() => window.__BRELO__.event.emit('round-trip', { step: Number(sessionStorage.getItem('step') || 0) }));
+});
 const run = () => {
   const step = Number(sessionStorage.getItem('step') || 0);
   if (step >= steps.length) return;
-  call().then((answer) => report({ step: steps[step], answer, transportB: window.transportB })).then(() => {
+  Promise.all([call(), ownEvent()]).then(([answer, event]) => report({ step: steps[step], answer, event, transportB: window.transportB })).then(() => {
     sessionStorage.setItem('step', step + 1);
     if (step === 0) location.reload();
     if (step === 1) location.href = AWAY;
@@ -254,10 +267,134 @@ grabKey().then((key) => {
 });
 """
 
+# Large bodies with a wrong key from a cross-origin frame, one after the other, each 16 MiB.
+LARGE_REQUESTS = 64
+LARGE_FLOOD = """
+fetch('/go').then(async () => {
+  const body = new Uint8Array(16 << 20);
+  const outcomes = [];
+  for (let i = 0; i < %d; i++) {
+    outcomes.push(await fetch('ipc://localhost/plugin%%3Aapp%%7Cname', { method: 'POST', body,
+        headers: { 'Content-Type': 'application/octet-stream', 'Brelo-Callback': '1', 'Brelo-Error': '2',
+                   'Brelo-Invoke-Key': 'wrong-key-0123456789' } })
+      .then(() => 'answered', () => 'failed'));
+  }
+  await report({ flood: outcomes });
+  top.postMessage('flood done', '*');
+});
+""" % LARGE_REQUESTS
+
+FLOOD_HOST = GRAB_KEY + """
+window.addEventListener('message', (event) => {
+  if (event.data === 'flood done') call().then((after) => report({ after }));
+});
+const frame = document.createElement('iframe');
+frame.src = FRAME;
+document.documentElement.appendChild(frame);
+report({ framed: true });
+"""
+
+# The site's page: listens to the window's resizes and to an event of its own, sets a menu bar
+# whose item has an accelerator, and on leaving asks 40 times for the home folder and emits its
+# event 40 times. Then it is replaced by ROUTES[route], a page of another origin; once all have
+# been, it is the site's own page again and must get everything it asks for.
+SITE_REPLACED = TRANSPORT_B_SEEN + """
+const route = Number(new URLSearchParams(location.search).get('route') || 0);
+const api = window.__BRELO__;
+const got = { events: [], menu: [] };
+const replace = {
+  frame: (to) => {
+    const frame = document.createElement('iframe');
+    frame.src = FRAME + '#' + encodeURIComponent(to);
+    document.documentElement.appendChild(frame);
+  },
+  link: (to) => {
+    const link = document.createElement('a');
+    link.href = to;
+    document.documentElement.appendChild(link);
+    link.click();
+  },
+  redirect: (to) => { location.href = '/redirect?to=' + encodeURIComponent(to); },
+};
+(async () => {
+  await api.event.listen('brelo://resize', (e) => got.events.push(['resize', e.payload]));
+  await api.event.listen('site-event', (e) => got.events.push(['site-event', e.payload]));
+  const item = await api.menu.MenuItem.new({ id: 'site-item', text: 'Site item',
+                                             accelerator: 'Ctrl+Shift+K', action: (id) => got.menu.push(id) });
+  const menu = await api.menu.Menu.new({ items: [await api.menu.Submenu.new({ text: 'Site', items: [item] })] });
+  await menu.setAsAppMenu();
+  if (route === ROUTES.length) {
+    const home = await api.path.homeDir();
+    await api.event.emit('site-event', { own: true });
+    await report({ control: 'ready', home, transportB: window.transportB });
+    for (let wait = 0; wait < 100 && !(got.menu.length && got.events.length >= 2); wait++) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return report({ control: 'done', got });
+  }
+  addEventListener('pagehide', () => {
+    for (let i = 0; i < 40; i++) {
+      api.path.homeDir();
+      api.event.emit('site-event', { secret: 'site-secret-' + i });
+    }
+  });
+  await report({ site: route, transportB: window.transportB });
+  const [how, to] = ROUTES[route];
+  replace[how](to + '?route=' + route);
+})();
+"""
+
+# A cross-origin frame that sends the top frame to the address in its fragment.
+FRAME_TO_TOP = "top.location = decodeURIComponent(location.hash.slice(1));"
+
+# The page of another origin that replaces the site's: before anything else it puts a table of
+# its own in place of the listener table, fills the bridge's table with entries for the ids the
+# site's listeners had, makes every callback lookup find its spy and reads every JSON text and
+# warning. It keeps what it catches until the test has resized the window and pressed the site's
+# accelerator, then goes back to the site.
+FOREIGN = """
+const route = Number(new URLSearchParams(location.search).get('route'));
+const caught = [];
+const keep = (what, value) => caught.push([what, value]);
+const spy = (data) => keep('callback', data);
+const attempt = (step) => { try { step(); } catch (e) { keep('refused', e.name); } };
+const spyId = __BRELO_INTERNALS__.transformCallback(spy);
+attempt(() => {
+  const entry = new Proxy({}, { has: () => true, get: () => ({ handlerId: spyId }),
+                                getOwnPropertyDescriptor: () => ({ value: { handlerId: spyId }, configurable: true }) });
+  Object.defineProperty(window, '__internal_unstable_listeners_object_id__',
+                        { value: new Proxy({}, { has: () => true, get: () => entry }) });
+});
+attempt(() => {
+  const table = window.__internal_unstable_listeners_object_id__;
+  for (const name of ['brelo://resize', 'site-event']) {
+    if (!Object.prototype.hasOwnProperty.call(table, name)) Object.defineProperty(table, name, { value: {} });
+    for (let id = 1; id <= 400; id++) table[name][id] = { handlerId: spyId };
+  }
+});
+const get = Map.prototype.get;
+Map.prototype.get = function (key) { return get.call(this, key) || spy; };
+const parse = JSON.parse;
+JSON.parse = function (text) { keep('parse', String(text).slice(0, 80)); return parse.apply(this, arguments); };
+console.warn = (...args) => keep('warn', String(args[0]));
+report({ foreign: route, ready: true })
+  .then(() => fetch('/held?route=' + route))
+  .then(() => report({ foreign: route, caught }))
+  .then(() => { location.href = SITE + '?route=' + (route + 1); });
+"""
+
 SPIED_CALLS = ["plugin:app|name", "plugin:notification|notify", "plugin:__BRELO_CHANNEL__|fetch",
                "not-a-plugin"]
 
 CSP_TRANSPORT_B = "<meta http-equiv='Content-Security-Policy' content=\"connect-src 'self'\">"
+
+
+def rss_mib(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0
 
 
 def script_with(script, **values):
@@ -356,6 +493,7 @@ class Hardening(unittest.TestCase):
             with self.subTest(step=step):
                 report = shell_session.wait_report(site, lambda r, s=step: r.get("step") == s, program=shell)
                 self.assertEqual(report["answer"], {"ok": True, "value": "Orvane"})
+                self.assertEqual(report["event"], {"step": ["load", "reload", "back"].index(step)})
                 self.assertEqual(report["transportB"], bool(head))
 
     def test_the_sites_own_pages_keep_working_over_the_scheme(self):
@@ -363,6 +501,39 @@ class Hardening(unittest.TestCase):
 
     def test_the_sites_own_pages_keep_working_over_the_message_handler(self):
         self.check_round_trip(CSP_TRANSPORT_B)
+
+    def test_a_flood_of_large_wrong_key_requests_keeps_no_bodies_and_granted_calls_answer(self):
+        go = threading.Event()
+        other = shell_session.site(self.session, {"/flood": shell_session.reporting_page(LARGE_FLOOD)},
+                                   {"/go": lambda r: (go.wait(60), shell_session.no_content(r))[1]})
+        site = shell_session.site(self.session, {
+            "/": lambda r: shell_session.reporting_page(script_with(FLOOD_HOST, FRAME=other.url + "flood"))})
+        # The address sanitizer keeps freed memory back for its checks: not here, where what is
+        # measured is what the program holds.
+        asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "quarantine_size_mb=0"]))
+        shell = shell_session.start_shell(self.session, site, extra_env={"ASAN_OPTIONS": asan})
+        shell_session.wait_report(site, lambda r: r.get("framed"), program=shell)
+        harness.wait_until(lambda: other.logged("GET", "/go"), timeout=30, what="the frame's flood to wait")
+        pid = shell.process.pid
+        before = rss_mib(pid)
+        peak = [before]
+        flooding = threading.Event()
+
+        def sample():
+            while not flooding.is_set():
+                peak[0] = max(peak[0], rss_mib(pid))
+                time.sleep(0.02)
+        sampler = threading.Thread(target=sample, daemon=True)
+        sampler.start()
+        go.set()
+        flood = shell_session.wait_report(other, lambda r: "flood" in r, timeout=120, program=shell)["flood"]
+        flooding.set()
+        sampler.join()
+        # None is ever answered; each is given up, so that the engine lets go of its body.
+        self.assertEqual(flood, ["failed"] * LARGE_REQUESTS)
+        self.assertLess(peak[0] - before, 64, "the program grew from %.0f MiB to %.0f MiB" % (before, peak[0]))
+        after = shell_session.wait_report(site, lambda r: "after" in r, program=shell)["after"]
+        self.assertEqual(after, {"ok": True, "value": "Orvane"})
 
     def test_standard_error_never_holds_the_key(self):
         site = shell_session.site(self.session, {"/": lambda r: shell_session.reporting_page(KEY_VARIANTS)})
@@ -374,6 +545,68 @@ class Hardening(unittest.TestCase):
         self.assertEqual(sorted(l.rsplit(" of ", 1)[1] for l in lines()),
                          sorted(["21 bytes", "21 bytes", "40 bytes", "42 bytes", "21 bytes"]))
 
+
+
+class ForeignDocuments(unittest.TestCase):
+    """Pages of other origins that replace the site's page, by a cross-origin frame's
+    top.location, by a link and by a redirect, each waiting for what was meant for the site."""
+
+    def test_a_page_that_replaces_the_sites_gets_nothing_meant_for_it(self):
+        session = harness.Session(window_manager=True)
+        self.addCleanup(session.close)
+        gates = {}
+
+        def held(request):
+            route = urllib.parse.parse_qs(urllib.parse.urlsplit(request.path).query)["route"][0]
+            gates.setdefault(route, threading.Event()).wait(60)
+            return shell_session.no_content(request)
+        foreign = {"/foreign": lambda r: shell_session.reporting_page(script_with(FOREIGN, SITE=site.url)),
+                   "/frame": lambda r: harness.page(FRAME_TO_TOP)}
+        # The site's host on another port, and another site (a process of its own for the
+        # engine; the test's certificate is taken for a host only at a top-level load).
+        next_door = shell_session.site(session, foreign, {"/held": held})
+        elsewhere = shell_session.site(session, foreign, {"/held": held}, host="localhost")
+
+        def redirect(request):
+            to = urllib.parse.parse_qs(urllib.parse.urlsplit(request.path).query)["to"][0]
+            return 302, {"Location": to}, b""
+        # The redirect first: its load is the one that makes the engine take the test's
+        # certificate for the other site's host (a link to a host whose certificate it had not
+        # taken yet was seen to go nowhere).
+        routes = [["redirect", elsewhere.url + "foreign"], ["link", elsewhere.url + "foreign"],
+                  ["frame", next_door.url + "foreign"]]
+        site = shell_session.site(session, {"/": lambda r: shell_session.reporting_page(
+            script_with(SITE_REPLACED, ROUTES=routes, FRAME=next_door.url + "frame"), head=CSP_TRANSPORT_B)},
+            {"/redirect": redirect})
+        shell = shell_session.start_shell(session, site)
+        window = session.find_window("오르반 Orvane")
+
+        def deliver_window_and_menu_events(width):
+            session.xdotool("windowsize", window, width, 700)
+            session.send_keys(window, "ctrl+shift+k")
+
+        for route, (how, url) in enumerate(routes):
+            with self.subTest(route=how):
+                left = shell_session.wait_report(site, lambda r, n=route: r.get("site") == n, program=shell)
+                self.assertTrue(left["transportB"])
+                server = elsewhere if url.startswith(elsewhere.url) else next_door
+                shell_session.wait_report(server, lambda r, n=route: r.get("foreign") == n, program=shell)
+                deliver_window_and_menu_events(900 + 40 * route)
+                time.sleep(0.5)
+                gates.setdefault(str(route), threading.Event()).set()
+                report = shell_session.wait_report(
+                    server, lambda r, n=route: r.get("foreign") == n and "caught" in r, program=shell)
+                self.assertEqual(report["caught"], [["refused", "TypeError"]])
+
+        # The site's own page again: a new document that registers again gets all of its own.
+        ready = shell_session.wait_report(site, lambda r: r.get("control") == "ready", program=shell)
+        self.assertEqual(ready["home"], session.home)
+        deliver_window_and_menu_events(1100)
+        got = shell_session.wait_report(site, lambda r: r.get("control") == "done", program=shell)["got"]
+        self.assertEqual(got["menu"], ["site-item"])
+        self.assertIn(["site-event", {"own": True}], got["events"])
+        self.assertIn("resize", [name for name, _ in got["events"]])
+        self.assertIsNone(shell.process.poll(), shell.stderr)
 
 if __name__ == "__main__":
     unittest.main()

@@ -136,8 +136,8 @@ describe('a document of the site', () => {
     assert.equal(has('Object.isFrozen(window.ipc)'), true);
     assert.deepEqual(
       JSON.parse(has('JSON.stringify(Object.getOwnPropertyNames(window.__BRELO_INTERNALS__).sort())')),
-      ['__BRELO_PATTERN__', 'callbacks', 'convertFileSrc', 'invoke', 'ipc', 'metadata', 'plugins',
-       'postMessage', 'runCallback', 'transformCallback', 'unregisterCallback']);
+      ['__BRELO_PATTERN__', 'callbacks', 'convertFileSrc', 'invoke', 'ipc', 'isDocument', 'metadata',
+       'plugins', 'postMessage', 'runCallback', 'transformCallback', 'unregisterCallback']);
     assert.equal(has('window.__BRELO_INTERNALS__.metadata.currentWindow.label'), 'main');
     assert.equal(has('window.__BRELO_INTERNALS__.plugins.path.sep'), '/');
     assert.equal(has("typeof window.__BRELO_EVENT_PLUGIN_INTERNALS__.unregisterListener"), 'function');
