@@ -1,9 +1,10 @@
 """Notifications from the hosted site's pages reach the desktop's notification server on the
 session bus: the browser's Notification constructor and the page API's sendNotification alike,
 under the program's name and desktop entry, in the order the page sent them, with markup in a
-body shown as text whether or not the server reads markup. Without a server that answers, the
-page's call still settles and the program runs on; a flood of notifications to a slow server
-with the address space capped leaves the program up, its threads few and its page answered."""
+body shown as text whether or not the server reads markup, also when another server takes the
+name, and a NUL in a text shown as U+FFFD. Without a server that answers, the page's call still
+settles and the program runs on; a flood of notifications to a slow server with the address
+space capped leaves the program up, its threads few and its page answered."""
 
 import resource
 import signal
@@ -28,6 +29,9 @@ SENT = [
     ("new Notification('Q&A <new>', { body: %r })" % MARKUP, "Q&A <new>",
      "&lt;b&gt;bold&lt;/b&gt; &amp; &lt;a href=\"https://example.com/\"&gt;link&lt;/a&gt; "
      "&lt;img src=\"x.png\"&gt;"),
+    # D-Bus strings cannot hold NUL: it arrives as U+FFFD, with all the text around it.
+    ("new Notification('N2a\\u0000after', { body: 'b\\u0000after' })", "N2a\ufffdafter",
+     "b\ufffdafter"),
 ]
 
 SEND_ALL = "".join("%s;\n" % call for call, _, _ in SENT) + """
@@ -136,6 +140,55 @@ class AServerThatReadsNoMarkup(unittest.TestCase):
             notification = notifications.wait_event(predicate=lambda e: "summary" in e)
             self.assertEqual(notification["summary"], "Q&A <new>")
             self.assertEqual(notification["body"], MARKUP)
+
+
+# One notification each time the test opens the next gate.
+ONE_PER_GATE = """
+report({ loaded: true });
+(async () => {
+    for (let i = 0; i < 3; i += 1) {
+        await fetch('/next' + i);
+        new Notification('late ' + i, { body: 'late <b>y</b>' });
+    }
+})();
+"""
+
+
+class AServerThatTakesTheName(unittest.TestCase):
+    def test_is_asked_what_it_reads_and_gets_the_body_in_its_own_form(self):
+        rows = [
+            ("a server that reads no markup", [], "late <b>y</b>"),
+            ("replaced by one that reads markup", ["--replace"], "late &lt;b&gt;y&lt;/b&gt;"),
+            ("replaced again by one that reads none", ["--replace"], "late <b>y</b>"),
+        ]
+        capabilities = ["body,actions", "body,body-markup", "body"]
+        with harness.Session() as session:
+            gates = [threading.Event() for _ in rows]
+            def gate(event):
+                def hold(request):
+                    event.wait(60)
+                    return shell_session.no_content(request)
+                return hold
+            server = shell_session.site(session, {"/": shell_session.reporting_page(ONE_PER_GATE)},
+                                        {"/next%d" % i: gate(e) for i, e in enumerate(gates)})
+            try:
+                shell = None
+                for i, (name, options, body) in enumerate(rows):
+                    with self.subTest(name):
+                        notifications = session.notification_server(
+                            "--capabilities", capabilities[i], *options)
+                        if shell is None:
+                            shell = shell_session.start_shell(session, server)
+                            shell_session.wait_report(server, lambda r: r.get("loaded"),
+                                                      program=shell)
+                        gates[i].set()
+                        notification = notifications.wait_event(
+                            predicate=lambda e: e.get("summary") == "late %d" % i)
+                        self.assertEqual(notification["body"], body)
+                        self.assertEqual(len(notifications.all_events(capabilities_asked=True)), 1)
+            finally:
+                for event in gates:
+                    event.set()
 
 
 class WithoutAnAnsweringServer(unittest.TestCase):

@@ -49,10 +49,10 @@ void NotificationService::notify(host::App& app, const host::CommandCall& call) 
         [weak = app.weak_from_this(), data = std::move(*data), identity = identity_] {
             auto app = weak.lock();
             if (!app) return;
-            host::Notifier& notifier = app->backend().notifier();
-            auto reading = body_reading(notifier.capabilities());
             // Delivery failures reach no one: the page has had its answer.
-            (void)notifier.notify(make_notify_call(data, identity, reading));
+            (void)app->backend().notifier().notify([&](const host::Capabilities& capabilities) {
+                return make_notify_call(data, identity, body_reading(capabilities));
+            });
         },
         weight);
     if (!queued) return call.reject(queued.error().message);
