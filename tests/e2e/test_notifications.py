@@ -4,7 +4,8 @@ under the program's name and desktop entry, in the order the page sent them, wit
 body shown as text whether or not the server reads markup, also when another server takes the
 name, and a NUL in a text shown as U+FFFD. Without a server that answers, the page's call still
 settles and the program runs on; a flood of notifications to a slow server with the address
-space capped leaves the program up, its threads few and its page answered."""
+space capped leaves the program up, its threads few and its page answered, and each
+notification that finds no room is refused to the page."""
 
 import resource
 import signal
@@ -226,6 +227,38 @@ class WithoutAnAnsweringServer(unittest.TestCase):
             # Both calls are held by the server, and with them two of the program's workers.
             return lambda: len(silent.all_events(app_name="Orvane")) >= 2
         self.check_the_program_runs_on(arrange)
+
+
+# 80 notifications in a row, each outcome reported once all have settled.
+FLOOD_SILENT = """
+const calls = [];
+for (let i = 0; i < 80; i += 1)
+    calls.push(settle(window.__BRELO_INTERNALS__.invoke('plugin:notification|notify',
+                                                        { options: { title: 'n' + i } })));
+Promise.all(calls).then((outcomes) => report({ outcomes }));
+"""
+
+
+class AFloodToASilentServer(unittest.TestCase):
+    def test_each_notification_that_finds_no_room_is_refused(self):
+        with harness.Session() as session:
+            notifications = session.notification_server("--silent")
+            server = shell_session.site(session, {"/": shell_session.reporting_page(FLOOD_SILENT)})
+            shell = shell_session.start_shell(session, server)
+            outcomes = shell_session.wait_report(server, lambda r: "outcomes" in r,
+                                                 program=shell)["outcomes"]
+            # The first is held by the server and 64 wait behind it (64 in all when the worker
+            # had not yet taken the first as the 65th came): those are answered null, every
+            # later one is refused, and none waited for the server.
+            queued = [o for o in outcomes if o["ok"]]
+            self.assertIn(len(queued), (64, 65))
+            self.assertEqual(outcomes[:len(queued)], [{"ok": True, "value": None}] * len(queued))
+            dropped = "notification dropped: %d others are waiting for the notification server"
+            for outcome in outcomes[len(queued):]:
+                self.assertEqual(outcome, {"ok": False, "error": dropped % 64})
+            self.assertLessEqual(len(notifications.all_events(app_name="Orvane")), 1)
+            lines = [line for line in shell.stderr.splitlines() if "notification dropped" in line]
+            self.assertEqual(lines, [dropped % 64] * (80 - len(queued)))
 
 
 # Once the test has capped the program's address space, 600 notifications in a row, then a

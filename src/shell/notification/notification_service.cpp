@@ -1,6 +1,7 @@
 #include "shell/notification/notification_service.hpp"
 
 #include <iostream>
+#include <string>
 
 #include "shell/notification/notification_script.hpp"
 
@@ -58,8 +59,10 @@ void NotificationService::notify(host::App& app, const host::CommandCall& call) 
     if (!queued) return call.reject(queued.error().message);
     if (*queued == host::SerialWorker::Queued::Full) {
         // The newest is the one dropped: the ones waiting keep their place and their order.
-        std::cerr << "notification dropped: " << delivery_.waiting()
-                  << " others are waiting for the notification server" << std::endl;
+        const std::string dropped = "notification dropped: " + std::to_string(delivery_.waiting()) +
+                                    " others are waiting for the notification server";
+        std::cerr << dropped << std::endl;
+        return call.reject(dropped);
     }
     call.resolve(nullptr);
 }
