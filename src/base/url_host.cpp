@@ -229,11 +229,8 @@ Result<Host> parse_host(std::string_view input, bool special) {
         if (!is_valid_utf8(decoded)) decoded = utf8_lossy(decoded);
         domain = decoded;
     }
-    // Domain to ASCII keeps ASCII as it is, bar the case, so a forbidden ASCII code point
-    // fails the host whatever else the domain holds.
-    for (const char c : domain) {
-        if (is_forbidden_domain_code_point(c)) return invalid_host("forbidden code point in host");
-    }
+    // Forbidden code points are looked for only once the domain is mapped: "<" and U+0338
+    // together are the valid U+226E, and U+FF03 becomes the forbidden "#".
     auto ascii = domain_to_ascii(domain);
     if (!ascii) return std::move(ascii).take_error();
     for (const char c : *ascii) {
