@@ -211,6 +211,38 @@ TEST(Url, ResolvesRedirectsAndRelativeAddressesAgainstABase) {
     EXPECT_FALSE(parse_url("y", &opaque).ok());
 }
 
+// ".." never removes a file path's drive letter when it is the only segment left, and only a
+// file path's first segment can be one.
+TEST(Url, KeepsADriveLetterAgainstDotSegments) {
+    struct Case {
+        const char* text;
+        const char* base;  // nullptr: none
+        const char* href;
+    };
+    const Case cases[] = {
+        {"file:///C:/..", nullptr, "file:///C:/"},
+        {"file:///C|/../..", nullptr, "file:///C:/"},
+        {"file:///C:/a/%2e%2E/..", nullptr, "file:///C:/"},
+        {"file:C|/..", nullptr, "file:///C:/"},
+        {"file://host/C:/..", nullptr, "file://host/C:/"},
+        {"file:///a/C:/..", nullptr, "file:///a/"},
+        {"file:///C:a/..", nullptr, "file:///"},
+        {"file:///c:/../d:", nullptr, "file:///c:/d:"},
+        {"https://h/C:/..", nullptr, "https://h/"},
+        {"../../..", "file:///C:/a/b", "file:///C:/"},
+        {"/..", "file:///C:/a/b", "file:///C:/"},
+        {"x/..", "file:///C:", "file:///C:/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::optional<Url> base;
+        if (c.base) base = *parse_url(c.base);
+        auto url = parse_url(c.text, base ? &*base : nullptr);
+        ASSERT_TRUE(url.ok()) << url.error().message;
+        EXPECT_EQ(url->href(), c.href);
+    }
+}
+
 TEST(Url, SameOriginComparesSchemeHostAndPortOfTupleOrigins) {
     const Url site = *parse_url("https://orvane.app/");
     EXPECT_TRUE(site.same_origin(*parse_url("https://ORVANE.app:443/other?q")));
