@@ -91,10 +91,12 @@ void MenuModel::forget(Group group) {
     }
 }
 
-GRef<GMenuItem> MenuModel::build_item(const MenuNode& node, Group group) {
+GRef<GMenuItem> MenuModel::build_item(const MenuNode& node, Group group, size_t depth) {
     std::string label = gtk_menu_label(node.title);
     if (node.kind == MenuNode::Kind::Submenu) {
-        auto submenu = build_items(node.children, group);
+        // The shell never sends a deeper menu; the bound keeps this recursion short regardless.
+        auto submenu = depth < kMenuDepthLimit ? build_items(node.children, group, depth + 1)
+                                               : adopt(g_menu_new());
         return adopt(g_menu_item_new_submenu(label.c_str(), G_MENU_MODEL(submenu.get())));
     }
     std::string name = "menu-" + std::to_string(++next_action_);
@@ -122,7 +124,7 @@ GRef<GMenuItem> MenuModel::build_item(const MenuNode& node, Group group) {
     return adopt(g_menu_item_new(label.c_str(), detailed.c_str()));
 }
 
-GRef<GMenu> MenuModel::build_items(const std::vector<MenuNode>& items, Group group) {
+GRef<GMenu> MenuModel::build_items(const std::vector<MenuNode>& items, Group group, size_t depth) {
     // Separators become section breaks, the way GMenu draws them.
     auto menu = adopt(g_menu_new());
     auto section = adopt(g_menu_new());
@@ -136,7 +138,7 @@ GRef<GMenu> MenuModel::build_items(const std::vector<MenuNode>& items, Group gro
             close_section();
             continue;
         }
-        auto item = build_item(node, group);
+        auto item = build_item(node, group, depth);
         g_menu_append_item(section.get(), item.get());
     }
     close_section();
@@ -145,7 +147,7 @@ GRef<GMenu> MenuModel::build_items(const std::vector<MenuNode>& items, Group gro
 
 void MenuModel::install_menu_bar(const MenuBar& menu) {
     forget(Group::Bar);
-    bar_ = build_items(menu.submenus, Group::Bar);
+    bar_ = build_items(menu.submenus, Group::Bar, 1);
     gtk_application_set_menubar(backend_.application(), G_MENU_MODEL(bar_.get()));
 }
 
@@ -157,7 +159,7 @@ void MenuModel::popup(const MenuNode& node, GtkWindow* window,
     forget(Group::Popup);
     std::vector<MenuNode> items =
         node.kind == MenuNode::Kind::Submenu ? node.children : std::vector<MenuNode>{node};
-    auto model = build_items(items, Group::Popup);
+    auto model = build_items(items, Group::Popup, 1);
     popup_ = GRef<GtkWidget>(
         GTK_WIDGET(g_object_ref_sink(gtk_menu_new_from_model(G_MENU_MODEL(model.get())))));
     gtk_menu_attach_to_widget(GTK_MENU(popup_.get()), GTK_WIDGET(window), nullptr);

@@ -41,8 +41,9 @@ class MenuModel {
     };
     enum class Group { Bar, Popup };
 
-    GRef<GMenu> build_items(const std::vector<MenuNode>& items, Group group);
-    GRef<GMenuItem> build_item(const MenuNode& node, Group group);
+    // `depth`: the level of submenus that `items` or `node` sit at, 1 for the top.
+    GRef<GMenu> build_items(const std::vector<MenuNode>& items, Group group, size_t depth);
+    GRef<GMenuItem> build_item(const MenuNode& node, Group group, size_t depth);
     void forget(Group group);
     static void on_action_activate(GSimpleAction* action, GVariant* parameter, gpointer entry);
     void perform(Entry& entry, GSimpleAction* action);
