@@ -151,8 +151,17 @@ void MenuModel::install_menu_bar(const MenuBar& menu) {
     gtk_application_set_menubar(backend_.application(), G_MENU_MODEL(bar_.get()));
 }
 
-void MenuModel::popup(const MenuNode& node, GtkWindow* window,
+namespace {
+GdkDevice* window_pointer(GdkWindow* window) {
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+    return seat ? gdk_seat_get_pointer(seat) : nullptr;
+}
+}  // namespace
+
+bool MenuModel::popup(const MenuNode& node, GtkWindow* window,
                       std::optional<std::pair<double, double>> at) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    if (!gdk) return false;
     // One context menu is open at a time: the previous one and its actions go.
     if (popup_) gtk_widget_destroy(popup_.get());
     popup_.reset();
@@ -163,14 +172,23 @@ void MenuModel::popup(const MenuNode& node, GtkWindow* window,
     popup_ = GRef<GtkWidget>(
         GTK_WIDGET(g_object_ref_sink(gtk_menu_new_from_model(G_MENU_MODEL(model.get())))));
     gtk_menu_attach_to_widget(GTK_MENU(popup_.get()), GTK_WIDGET(window), nullptr);
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
-    if (at && gdk) {
-        GdkRectangle rect{static_cast<int>(at->first), static_cast<int>(at->second), 1, 1};
-        gtk_menu_popup_at_rect(GTK_MENU(popup_.get()), gdk, &rect, GDK_GRAVITY_NORTH_WEST,
-                               GDK_GRAVITY_NORTH_WEST, nullptr);
-    } else {
-        gtk_menu_popup_at_pointer(GTK_MENU(popup_.get()), nullptr);
+    GdkDevice* pointer = window_pointer(gdk);
+    GdkRectangle rect{0, 0, 1, 1};
+    if (at) {
+        rect.x = static_cast<int>(at->first);
+        rect.y = static_cast<int>(at->second);
+    } else if (pointer) {
+        gdk_window_get_device_position(gdk, pointer, &rect.x, &rect.y, nullptr);
     }
+    // A page asks outside any input event, and GTK wants one to take the device and time from.
+    GdkEvent* trigger = gdk_event_new(GDK_MOTION_NOTIFY);
+    trigger->motion.window = GDK_WINDOW(g_object_ref(gdk));
+    trigger->motion.time = GDK_CURRENT_TIME;
+    if (pointer) gdk_event_set_device(trigger, pointer);
+    gtk_menu_popup_at_rect(GTK_MENU(popup_.get()), gdk, &rect, GDK_GRAVITY_NORTH_WEST,
+                           GDK_GRAVITY_NORTH_WEST, trigger);
+    gdk_event_free(trigger);
+    return true;
 }
 
 void MenuModel::on_action_activate(GSimpleAction* action, GVariant*, gpointer data) {

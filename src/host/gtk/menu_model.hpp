@@ -31,7 +31,9 @@ class MenuModel {
     MenuModel& operator=(const MenuModel&) = delete;
 
     void install_menu_bar(const MenuBar& menu);
-    void popup(const MenuNode& menu, GtkWindow* window,
+    // Shows `menu` over the window at `at` (window coordinates), by default at the pointer.
+    // False when the window has nothing on screen to show it over.
+    bool popup(const MenuNode& menu, GtkWindow* window,
                std::optional<std::pair<double, double>> at);
 
   private:
