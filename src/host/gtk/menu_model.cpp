@@ -68,27 +68,46 @@ const char* editing_command(MenuAction action) {
 }  // namespace
 
 MenuModel::~MenuModel() {
-    if (popup_) gtk_widget_destroy(popup_.get());
+    drop_popup();
     forget(Group::Bar);
-    forget(Group::Popup);
+}
+
+void MenuModel::release_keys(Group group) {
+    GtkApplication* app = backend_.application();
+    if (!app) return;
+    const char* none[] = {nullptr};
+    for (const auto& [name, in] : groups_) {
+        if (in == group) gtk_application_set_accels_for_action(app, ("app." + name).c_str(), none);
+    }
 }
 
 void MenuModel::forget(Group group) {
+    release_keys(group);
     GtkApplication* app = backend_.application();
     for (auto it = groups_.begin(); it != groups_.end();) {
         if (it->second != group) {
             ++it;
             continue;
         }
-        if (app) {
-            g_action_map_remove_action(G_ACTION_MAP(app), it->first.c_str());
-            std::string detailed = "app." + it->first;
-            const char* none[] = {nullptr};
-            gtk_application_set_accels_for_action(app, detailed.c_str(), none);
-        }
+        if (app) g_action_map_remove_action(G_ACTION_MAP(app), it->first.c_str());
         entries_.erase(it->first);
         it = groups_.erase(it);
     }
+}
+
+void MenuModel::drop_popup() {
+    if (popup_) {
+        g_signal_handlers_disconnect_by_data(popup_.get(), this);
+        gtk_widget_destroy(popup_.get());
+        popup_.reset();
+    }
+    forget(Group::Popup);
+}
+
+void MenuModel::on_popup_deactivate(GtkMenuShell*, gpointer self) {
+    // A closed context menu's keys would still fire its items. Its actions stay until the next
+    // menu is shown: the item chosen is activated after the menu has closed.
+    static_cast<MenuModel*>(self)->release_keys(Group::Popup);
 }
 
 GRef<GMenuItem> MenuModel::build_item(const MenuNode& node, Group group, size_t depth) {
@@ -146,7 +165,9 @@ GRef<GMenu> MenuModel::build_items(const std::vector<MenuNode>& items, Group gro
 }
 
 void MenuModel::install_menu_bar(const MenuBar& menu) {
+    // Whatever the menus shown so far registered goes with them, a closed context menu's too.
     forget(Group::Bar);
+    if (!popup_ || !gtk_widget_get_visible(popup_.get())) drop_popup();
     bar_ = build_items(menu.submenus, Group::Bar, 1);
     gtk_application_set_menubar(backend_.application(), G_MENU_MODEL(bar_.get()));
 }
@@ -163,15 +184,14 @@ bool MenuModel::popup(const MenuNode& node, GtkWindow* window,
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
     if (!gdk) return false;
     // One context menu is open at a time: the previous one and its actions go.
-    if (popup_) gtk_widget_destroy(popup_.get());
-    popup_.reset();
-    forget(Group::Popup);
+    drop_popup();
     std::vector<MenuNode> items =
         node.kind == MenuNode::Kind::Submenu ? node.children : std::vector<MenuNode>{node};
     auto model = build_items(items, Group::Popup, 1);
     popup_ = GRef<GtkWidget>(
         GTK_WIDGET(g_object_ref_sink(gtk_menu_new_from_model(G_MENU_MODEL(model.get())))));
     gtk_menu_attach_to_widget(GTK_MENU(popup_.get()), GTK_WIDGET(window), nullptr);
+    g_signal_connect(popup_.get(), "deactivate", G_CALLBACK(on_popup_deactivate), this);
     GdkDevice* pointer = window_pointer(gdk);
     GdkRectangle rect{0, 0, 1, 1};
     if (at) {

@@ -22,7 +22,9 @@ std::string gtk_accelerator(const Accelerator& accelerator);
 std::string gtk_menu_label(const std::string& stored_title);
 
 // Host menus as GMenu models whose items fire application actions, one action per item. The
-// menu bar is the application's menu bar, which every application window draws at its top.
+// menu bar is the application's menu bar, which every application window draws at its top. A
+// context menu's keys go when it closes; a new menu bar or context menu releases every action
+// and key that the menus shown before it registered.
 class MenuModel {
   public:
     explicit MenuModel(GtkBackend& backend) : backend_(backend) {}
@@ -46,7 +48,11 @@ class MenuModel {
     // `depth`: the level of submenus that `items` or `node` sit at, 1 for the top.
     GRef<GMenu> build_items(const std::vector<MenuNode>& items, Group group, size_t depth);
     GRef<GMenuItem> build_item(const MenuNode& node, Group group, size_t depth);
+    // Every action of the group, and its keys, go; release_keys takes only the keys.
     void forget(Group group);
+    void release_keys(Group group);
+    void drop_popup();
+    static void on_popup_deactivate(GtkMenuShell* menu, gpointer self);
     static void on_action_activate(GSimpleAction* action, GVariant* parameter, gpointer entry);
     void perform(Entry& entry, GSimpleAction* action);
     void show_about(const std::optional<AboutMetadata>& about);
