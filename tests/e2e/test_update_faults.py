@@ -273,7 +273,7 @@ class UpdateFaults(unittest.TestCase):
         bundle_size = os.path.getsize(harness.binary("orvane-test-shell")) + 4 * MiB
         report = []
         only = os.environ.get("ORVANE_CASES")
-        for what, case, outcome, room in CASES:
+        for what, case, outcome, room in harness.shard(CASES):
             if only and only not in what:
                 continue
             with self.subTest(what):
