@@ -8,6 +8,7 @@
 
 #include "base/os_error.hpp"
 #include "update/lazy_libraries.hpp"
+#include "update/status_reason.hpp"
 
 namespace orvane::update {
 

@@ -77,7 +77,4 @@ struct HttpExchange {
 HttpExchange http_get(const Url& url, const host::Headers& headers,
                       const HttpClientSettings& settings, BodySink& body);
 
-// The standard reason phrase of a status code, "<unknown status code>" for others.
-std::string_view status_reason(long status);
-
 }  // namespace orvane::update

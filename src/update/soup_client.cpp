@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/gobject_ref.hpp"
 #include "update/http_client.hpp"
 #include "update/proxy_resolver.hpp"
 #include "update/redirect.hpp"
@@ -16,17 +17,10 @@ namespace orvane::update {
 namespace {
 
 using Clock = TransferWatchdog::Clock;
+using host::GRef;
 
 constexpr int kMaxRedirects = 10;
 constexpr size_t kChunkSize = 64 * 1024;
-
-struct Unref {
-    void operator()(gpointer object) const {
-        if (object) g_object_unref(object);
-    }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Unref>;
 
 struct UriUnref {
     void operator()(GUri* uri) const { g_uri_unref(uri); }
@@ -59,7 +53,7 @@ class OwnContext {
 
 // One asynchronous step, awaited by iterating the context.
 struct Pending {
-    Owned<GAsyncResult> result;
+    GRef<GAsyncResult> result;
     static void done(GObject*, GAsyncResult* result, gpointer self) {
         static_cast<Pending*>(self)->result.reset(G_ASYNC_RESULT(g_object_ref(result)));
     }
@@ -91,8 +85,8 @@ struct Guard {
 
 // The extra authority vouches for a server certificate that the system's trust refused.
 struct ExtraTrust {
-    Owned<GTlsCertificate> authority;
-    Owned<GSocketConnectable> identity;
+    GRef<GTlsCertificate> authority;
+    GRef<GSocketConnectable> identity;
 
     static gboolean on_accept_certificate(SoupMessage*, GTlsCertificate* certificate,
                                           GTlsCertificateFlags, gpointer self) {
@@ -175,11 +169,11 @@ class Exchange {
                 return failed(HttpExchange::Failure::NoAnswer,
                               "refused to request " + url.href() + ": only https is allowed");
             }
-            Owned<GInputStream> stream;
-            Owned<SoupMessage> message;
+            GRef<GInputStream> stream;
+            GRef<SoupMessage> message;
             // The handlers point into this exchange; the session may keep the message longer.
             struct Detach {
-                Owned<SoupMessage>& message;
+                GRef<SoupMessage>& message;
                 Exchange* self;
                 ~Detach() {
                     if (!message) return;
@@ -212,7 +206,7 @@ class Exchange {
     }
 
     std::optional<HttpExchange> send(const Url& url, const host::Headers& headers,
-                                     Owned<SoupMessage>& message, Owned<GInputStream>& stream) {
+                                     GRef<SoupMessage>& message, GRef<GInputStream>& stream) {
         const std::string href = url.href();
         GError* error = nullptr;
         std::unique_ptr<GUri, UriUnref> uri(
@@ -221,7 +215,7 @@ class Exchange {
             return failed(HttpExchange::Failure::NoAnswer,
                           "cannot request " + href + ": " + error_text(error));
         }
-        Owned<GProxyResolver> proxy(proxy_resolver_for(
+        GRef<GProxyResolver> proxy(proxy_resolver_for(
             choose_proxy(url, settings_.options.no_proxy, settings_.options.proxy,
                          process_environment, system_proxy_for)));
         soup_session_set_proxy_resolver(session_.get(), proxy.get());
@@ -303,10 +297,10 @@ class Exchange {
     const HttpClientSettings& settings_;
     BodySink& sink_;
     OwnContext context_;
-    Owned<GCancellable> cancellable_;
+    GRef<GCancellable> cancellable_;
     Guard guard_;
     ExtraTrust trust_;
-    Owned<SoupSession> session_;
+    GRef<SoupSession> session_;
 };
 
 }  // namespace

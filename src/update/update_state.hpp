@@ -11,7 +11,7 @@
 #include "update/http_client.hpp"
 #include "update/install_update.hpp"
 #include "update/update_error.hpp"
-#include "update/version_test.hpp"
+#include "update/version_acceptance.hpp"
 
 namespace orvane::update {
 
