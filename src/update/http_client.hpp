@@ -69,11 +69,13 @@ struct HttpExchange {
     long status = 0;
 };
 
-// GET over HTTP/1.1 with the updater's user agent, the given headers, system trust (and the
-// extra authority), host-name check, proxies as `choose_proxy` picks them, at most 10
-// redirects (each to https unless plain http is allowed), no content decoding, and the
-// transfer limits. Only a 2xx body is read. Blocks the calling thread; the client lives on a
-// main context of its own for the length of the call.
+// GET over HTTP/1.1, the only protocol offered, with the updater's user agent, the given
+// headers, system trust (and the extra authority), host-name check, proxies as `choose_proxy`
+// picks them, at most 10 redirects (each to https unless plain http is allowed), no content
+// decoding, and the transfer limits. Only a 2xx body is read. Blocks the calling thread; the client lives on a
+// main context of its own for the length of the call, and nothing of it outlives the call:
+// once a limit is passed the wait ends and the connection is closed, whatever the library
+// makes of the cancel.
 HttpExchange http_get(const Url& url, const host::Headers& headers,
                       const HttpClientSettings& settings, BodySink& body);
 
