@@ -122,7 +122,8 @@ class Exchange {
         : settings_(settings),
           sink_(sink),
           cancellable_(g_cancellable_new()),
-          guard_(TransferWatchdog(settings.options.limits, time_limit(settings), Clock::now()),
+          guard_(TransferWatchdog(settings.options.limits, time_limit(settings), Clock::now(),
+                                  settings.length_deadline),
                  cancellable_.get()) {}
 
     HttpExchange run(const Url& first, const host::Headers& headers) {
@@ -281,7 +282,7 @@ class Exchange {
             g_input_stream_close(stream, nullptr, nullptr);
             return failed(HttpExchange::Failure::Sink, s.error().message, status);
         }
-        guard_.watchdog.body_started(Clock::now());
+        guard_.watchdog.body_started(Clock::now(), announced);
         std::vector<uint8_t> chunk(kChunkSize);
         uint64_t received = 0;
         for (;;) {

@@ -1,9 +1,12 @@
 // orvane-test-shell: the start-up of orvane with some built-in values replaced, for tests.
 //   orvane-test-shell [--content-address URL] [--update-endpoint URL]... [--update-pubkey BASE64]
-//                     [--ca-file PEM] [--update-limits CONNECT_MS,WINDOW_MS,MANIFEST_MS]
+//                     [--ca-file PEM]
+//                     [--update-limits CONNECT_MS,WINDOW_MS,MANIFEST_MS[,BASE_MS,RATE,CEILING_MS]]
 //                     [--stop-at-install-step unpacked|swapped]
 // --update-endpoint may be given more than once: the endpoints in that order.
-// --update-limits shortens the transfer bounds, so that tests of a stalled server end sooner.
+// --update-limits shortens the transfer bounds, so that tests of a stalled server end sooner:
+// connecting, the progress window, the manifest and, when given, the archive download's base
+// time, minimum rate (bytes a second) and ceiling without an announced length.
 // --stop-at-install-step stops the whole process (SIGSTOP) at that step of an installation, for
 // a test to kill it there.
 #include <csignal>
@@ -23,7 +26,7 @@ namespace {
     std::fputs(
         "usage: orvane-test-shell [--content-address URL] [--update-endpoint URL]... "
         "[--update-pubkey BASE64] [--ca-file PEM] "
-        "[--update-limits CONNECT_MS,WINDOW_MS,MANIFEST_MS] "
+        "[--update-limits CONNECT_MS,WINDOW_MS,MANIFEST_MS[,BASE_MS,RATE,CEILING_MS]] "
         "[--stop-at-install-step unpacked|swapped]\n",
         stderr);
     std::exit(2);
@@ -42,11 +45,16 @@ orvane::update::TransferLimits read_limits(const std::string& text) {
         values.push_back(value);
         start = comma + 1;
     }
-    if (values.size() != 3) usage();
+    if (values.size() != 3 && values.size() != 6) usage();
     orvane::update::TransferLimits limits;
     limits.connect_timeout = std::chrono::milliseconds(values[0]);
     limits.progress_window = std::chrono::milliseconds(values[1]);
     limits.manifest_time = std::chrono::milliseconds(values[2]);
+    if (values.size() == 6) {
+        limits.download_base = std::chrono::milliseconds(values[3]);
+        limits.download_rate = static_cast<uint64_t>(values[4]);
+        limits.download_ceiling = std::chrono::milliseconds(values[5]);
+    }
     return limits;
 }
 
