@@ -10,7 +10,7 @@
 
 #include "base/os_error.hpp"
 #include "update/archive_unpack.hpp"
-#include "update/bundle_info.hpp"
+#include "update/bundle_check.hpp"
 #include "update/elevated_move.hpp"
 #include "update/update_folder.hpp"
 

@@ -143,8 +143,7 @@ TEST_F(InstallBundle, AnArchiveThatIsNotAStartableBundleChangesNothing) {
              .file("Orvane.app/Contents/MacOS/orvane", "#!/bin/sh\n", 0755),
          "the update is not an application bundle: it has no Contents/Info.plist file"},
         {"no executable", TarBuilder().file("Orvane.app/Contents/Info.plist", plist),
-         "the update is not an application bundle: its executable Contents/MacOS/orvane is not a "
-         "file"},
+         "the update is not an application bundle: its Contents/MacOS is not a folder"},
         {"an executable that may not be run",
          TarBuilder()
              .file("Orvane.app/Contents/Info.plist", plist)
