@@ -311,6 +311,28 @@ def replaced_while_prompted(world, start):
     return program, {"files replaced": replaced}
 
 
+def relaunch_cannot_start(world, start):
+    # The new bundle is in place when its executable stops being executable: the relaunch cannot
+    # start it, puts the old bundle back and starts that again, and says so.
+    world.serve_archive(good_archive(world))
+    program = start(extra=("--stop-at-install-step", "swapped"))
+    pid = program.process.pid
+    harness.wait_until(lambda: uf.process_state(pid) == "T", PATIENCE, what="the swap")
+    os.chmod(os.path.join(world.bundle, "Contents", "MacOS", "orvane-launcher"), 0o644)
+    os.kill(pid, signal.SIGCONT)
+    status = program.wait(PATIENCE)
+    message = ("Failed to start the new app: Permission denied (os error 13); the old app is "
+               "back in place and started again")
+    if status != 1 or message not in program.stderr:
+        raise AssertionError("the old process ended with %s:\n%s" % (status, program.stderr))
+    # The old program, started again, comes up; the next start is the table's own.
+    again = harness.wait_until(lambda: world.window_pids() - {pid}, PATIENCE,
+                               what="the old program started again")
+    for other in again:
+        uf.end_process(other)
+    return program, {"status": status, "started again": len(again)}
+
+
 def killed(at):
     """kill -9 at a moment of the installation; the moment must really have been reached."""
     def case(world, start):
@@ -418,6 +440,7 @@ CASES = [
      killed("moved-aside"), OLD, None),
     ("an unpacked file replaced while the administrator's password is asked for",
      replaced_while_prompted, NEW, None),
+    ("a new executable that cannot start at the relaunch", relaunch_cannot_start, OLD, None),
 ]
 
 
@@ -467,7 +490,9 @@ class UpdateFaults(unittest.TestCase):
 
                     started = time.monotonic()
                     program, figures = case(world, start)
-                    if outcome == OLD and program.process.poll() is not None:
+                    # Only a killed program may be gone, or one whose case checked how it ended.
+                    if outcome == OLD and program.process.poll() is not None and \
+                            "status" not in figures:
                         self.assertLess(program.process.returncode, 0,
                                         "only a killed program may be gone")
                     if "ended after (s)" in figures:

@@ -593,6 +593,16 @@ class UpdateWorld:
             return None
         return harness.wait_until(search, timeout, what="the window of process %d" % pid)
 
+    def window_pids(self):
+        """The processes that own a visible window of the title."""
+        found = self.session.x("xdotool", "search", "--onlyvisible", "--name", "^%s$" % TITLE)
+        pids = set()
+        for window in found.split():
+            pid = self.session.x("xdotool", "getwindowpid", window).strip()
+            if pid.isdigit():
+                pids.add(int(pid))
+        return pids
+
     def relaunched_pid(self):
         try:
             with open(os.path.join(self.record, "pid")) as f:
