@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/gtk/gobject_ref.hpp"
+#include "host/gobject_ref.hpp"
 
 namespace orvane::host::gtk {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/gtk/gobject_ref.hpp"
+#include "host/gobject_ref.hpp"
 #include "host/menu.hpp"
 
 namespace orvane::host::gtk {

@@ -6,6 +6,7 @@
 
 #include "config/shell_context.hpp"
 #include "config/update_settings.hpp"
+#include "host/process.hpp"
 #include "shell/bridge/bridge.hpp"
 #include "shell/bridge/page_scripts.hpp"
 #include "shell/config_folder.hpp"
@@ -88,7 +89,7 @@ AppBuilder program_builder(const StartupOptions& options, const config::ShellCon
     update_options.current_version = context.package.version;
     if (options.ca_file) update_options.ca_file = *options.ca_file;
     update_options.limits = options.update_limits;
-    update_options.install_observer = options.install_observer;
+    update_options.install_overrides = options.install_overrides;
     register_service(builder, std::make_shared<update::UpdaterService>(config::read_update_settings,
                                                                        update_options));
     register_service(builder, std::make_shared<NotificationService>(
@@ -119,9 +120,8 @@ void run_shell(StartupOptions options) {
     // Step 6: the event loop, until the process ends.
     int status = (*app)->run(reopen_handler);
     // The single-instance claim was given up on the way out of the loop.
-    if ((*app)->restart_requested()) update::relaunch_process((*app)->launch_arguments());
-    std::fflush(nullptr);
-    std::_Exit(status);
+    if ((*app)->restart_requested()) status = update::relaunch_after_exit(**app);
+    host::end_process(status);
 }
 
 }  // namespace orvane::shell
