@@ -253,6 +253,21 @@ void BM_BsdtarTool_Extract_Large(benchmark::State& state) {
     }
 }
 
+// bsdtar and then one flush of the file system, as our unpack ends with (syncfs).
+void BM_BsdtarToolThenSync_Extract_Large(benchmark::State& state) {
+    auto& b = large_bundle();
+    TempDir out;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(out / "x");
+        std::filesystem::create_directory(out / "x");
+        state.ResumeTiming();
+        require(run_command({"bsdtar", "-xzf", b.archive, "--no-same-owner", "-C", out / "x"}) == 0,
+                "bsdtar -x");
+        require(run_command({"sync", "-f", out / "x"}) == 0, "sync -f");
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_VerifyUpdateSignature_100MB)
@@ -273,6 +288,10 @@ BENCHMARK(BM_UnpackBundleArchive_Large)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BsdtarTool_Extract_Large)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BsdtarToolThenSync_Extract_Large)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (argc == 7 && argv[1] == kDownloadChild) return download_and_verify(argv);

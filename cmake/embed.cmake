@@ -2,15 +2,21 @@
 #
 # orvane_embed(<target> <namespace> <files...>)
 # Each file becomes `extern const std::string_view <stem>_<ext>` in <namespace>; the layer
-# declares the symbols in a header of its own. A script (.js) is embedded minified (comments and
-# indentation stripped by cmake/embed_minify.mjs) from <build>/scripts/<its path>: those are the
-# bytes that ship, and the ones the JavaScript tests load (ORVANE_SCRIPTS_DIR).
+# declares the symbols in a header of its own. A script (.js) is embedded minified (by esbuild:
+# comments and blanks go, every name and every placeholder stays as written, no syntax is
+# rewritten for older engines) from <build>/scripts/<its path>: those are the bytes that ship, and
+# the ones the JavaScript tests load (ORVANE_SCRIPTS_DIR).
 #
 # orvane_join(<out-var> <path> <parts...>)
 # Joins the parts, in the given order, into one script <build>/joined/<path> and sets <out-var>
 # to it, for orvane_embed; <path> is where the script would stand in the source tree.
 
 find_program(ORVANE_NODE node REQUIRED)
+find_program(ORVANE_ESBUILD esbuild REQUIRED)
+# The whole minification: the build runs it on every script, tests/js/script_minify.test.mjs on
+# its own cases (ORVANE_MINIFY).
+set(ORVANE_MINIFY ${ORVANE_ESBUILD} --minify-whitespace --legal-comments=none --target=esnext
+    --log-level=warning)
 set(ORVANE_SCRIPTS_DIR "${PROJECT_BINARY_DIR}/scripts")
 set(ORVANE_JOINED_DIR "${PROJECT_BINARY_DIR}/joined")
 
@@ -44,8 +50,8 @@ function(orvane_embed target ns)
       set(bytes "${ORVANE_SCRIPTS_DIR}/${rel}")
       add_custom_command(
         OUTPUT "${bytes}"
-        COMMAND ${ORVANE_NODE} "${PROJECT_SOURCE_DIR}/cmake/embed_minify.mjs" "${file}" "${bytes}"
-        DEPENDS "${file}" "${PROJECT_SOURCE_DIR}/cmake/embed_minify.mjs"
+        COMMAND ${ORVANE_MINIFY} "${file}" "--outfile=${bytes}"
+        DEPENDS "${file}" "${ORVANE_ESBUILD}"
         COMMENT "Minifying ${rel}"
         VERBATIM)
       set_property(GLOBAL APPEND PROPERTY ORVANE_SCRIPTS "${bytes}")

@@ -1,10 +1,9 @@
 #include "base/domain_to_ascii.hpp"
 
-#include <idn2.h>
+#include <unicode/uidna.h>
 
-#include <cstdlib>
-#include <memory>
-#include <vector>
+#include <cstdint>
+#include <limits>
 
 #include "base/ascii.hpp"
 
@@ -12,8 +11,35 @@ namespace orvane {
 
 namespace {
 
+constexpr uint32_t kOptions =
+    UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII;
+
+// What the hyphen and DNS length checks report (an empty label is a length error): URLs make
+// neither check.
+constexpr uint32_t kIgnoredErrors = UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN |
+                                    UIDNA_ERROR_HYPHEN_3_4 | UIDNA_ERROR_EMPTY_LABEL |
+                                    UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
+
 Error refused(std::string_view why) {
     return Error{"invalid URL: international domain name refused: " + std::string(why)};
+}
+
+std::string_view describe(uint32_t errors) {
+    if (errors & UIDNA_ERROR_BIDI) return "label breaks the bidi rule";
+    if (errors & UIDNA_ERROR_CONTEXTJ) return "joiner out of place";
+    if (errors & UIDNA_ERROR_LEADING_COMBINING_MARK) return "label starts with a combining mark";
+    if (errors & (UIDNA_ERROR_PUNYCODE | UIDNA_ERROR_INVALID_ACE_LABEL)) return "broken xn-- label";
+    return "disallowed code point";
+}
+
+// The processing object is immutable once open and may be shared by threads.
+const UIDNA* uts46() {
+    static const UIDNA* const instance = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        const UIDNA* opened = uidna_openUTS46(kOptions, &status);
+        return U_SUCCESS(status) ? opened : nullptr;
+    }();
+    return instance;
 }
 
 bool is_ascii(std::string_view text) {
@@ -33,119 +59,37 @@ bool has_ace_label(std::string_view domain) {
     return false;
 }
 
-// The length of the label separator at text[i]: "." or one of the three full stops that UTS #46
-// maps to it (U+3002, U+FF0E, U+FF61); 0 elsewhere.
-size_t separator_at(std::string_view text, size_t i) {
-    if (text[i] == '.') return 1;
-    const std::string_view rest = text.substr(i);
-    for (const std::string_view stop : {"\xE3\x80\x82", "\xEF\xBC\x8E", "\xEF\xBD\xA1"}) {
-        if (rest.starts_with(stop)) return stop.size();
-    }
-    return 0;
-}
-
-// The four characters that non-transitional processing keeps and transitional processing
-// maps away: U+00DF, U+03C2, U+200C, U+200D.
-bool has_deviation_character(std::string_view label) {
-    for (const std::string_view c : {"\xC3\x9F", "\xCF\x82", "\xE2\x80\x8C", "\xE2\x80\x8D"}) {
-        if (label.find(c) != std::string_view::npos) return true;
-    }
-    return false;
-}
-
-// Every character of bidi class R, AL or AN lies in these blocks.
-bool in_right_to_left_block(uint32_t c) {
-    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
-           (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF) ||
-           (c >= 0x1E800 && c <= 0x1EFFF);
-}
-
-struct Label {
-    std::string ascii;
-    bool bidi_unchecked = false;  // read without libidn2's bidi rule
-};
-
-Result<Label> label_to_ascii(std::string_view label) {
-    if (is_ascii(label) && !starts_with_ignoring_ascii_case(label, "xn--")) {
-        return Label{ascii_lowercase(label)};
-    }
-    const std::string terminated(label);
-    const auto lookup = [&](int flags, char*& output) {
-        return idn2_lookup_u8(reinterpret_cast<const uint8_t*>(terminated.c_str()),
-                              reinterpret_cast<uint8_t**>(&output), flags);
-    };
-    char* output = nullptr;
-    bool bidi_unchecked = false;
-    int status = lookup(IDN2_NONTRANSITIONAL, output);
-    // IDNA2008 disallows symbols (U+2603, emoji) that UTS #46 keeps valid. libidn2's transitional
-    // mode tests UTS #46 validity alone; it gives the same label as non-transitional processing
-    // when no deviation character is there to map, but it skips the bidi rule.
-    if (status == IDN2_DISALLOWED && (is_ascii(label) || !has_deviation_character(label))) {
-        status = lookup(IDN2_TRANSITIONAL, output);
-        bidi_unchecked = true;
-    }
-    if (status != IDN2_OK) return refused(idn2_strerror(status));
-    Label result{output, bidi_unchecked};
-    idn2_free(output);
-    return result;
-}
-
-bool holds_right_to_left_text(const Label& label) {
-    if (!label.ascii.starts_with("xn--")) return false;
-    uint32_t* decoded = nullptr;
-    if (idn2_to_unicode_8z4z(label.ascii.c_str(), &decoded, 0) != IDN2_OK) return true;
-    const std::unique_ptr<uint32_t, decltype(&std::free)> owned(decoded, &std::free);
-    for (const uint32_t* c = decoded; *c; ++c) {
-        if (in_right_to_left_block(*c)) return true;
-    }
-    return false;
-}
-
-// Once a domain holds right-to-left text, every label must keep the bidi rule; libidn2 tests
-// only the labels it reads that hold such text. An ASCII label keeps it when it begins with a
-// letter and ends with a letter or digit.
-Status check_bidi_domain(const std::vector<Label>& labels) {
-    bool bidi_domain = false;
-    for (const Label& label : labels)
-        bidi_domain = bidi_domain || holds_right_to_left_text(label);
-    if (!bidi_domain) return {};
-    for (const Label& label : labels) {
-        if (label.bidi_unchecked) return refused("right-to-left text beside symbols");
-        const std::string_view text = label.ascii;
-        if (text.empty() || text.starts_with("xn--")) continue;
-        if (!is_ascii_alpha(text.front()) || !is_ascii_alphanumeric(text.back())) {
-            return refused("label breaks the bidi rule");
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
 Result<std::string> domain_to_ascii(std::string_view domain) {
+    // ASCII labels other than "xn--" ones only lose their case: without STD3 rules every ASCII
+    // code point is valid, and ASCII text alone is never right-to-left.
     if (is_ascii(domain) && !has_ace_label(domain)) {
         if (domain.empty()) return Error{"invalid URL: empty host"};
         return ascii_lowercase(domain);
     }
-    // Each label alone: libidn2 would test every label of the domain for hyphens, which UTS #46
-    // without its hyphen check does not.
-    std::vector<Label> labels;
-    std::string out;
-    size_t start = 0;
-    for (size_t i = 0;; ++i) {
-        const size_t separator = i < domain.size() ? separator_at(domain, i) : 0;
-        if (i < domain.size() && separator == 0) continue;
-        auto label = label_to_ascii(domain.substr(start, i - start));
-        if (!label) return std::move(label).take_error();
-        out += label->ascii;
-        labels.push_back(std::move(*label));
-        if (i >= domain.size()) break;
-        out += '.';
-        i += separator - 1;
-        start = i + 1;
+    const UIDNA* idna = uts46();
+    if (!idna) return refused("no UTS #46 processing available");
+    constexpr size_t kLimit = std::numeric_limits<int32_t>::max();
+    if (domain.size() > kLimit) return refused("too long");
+    std::string out(domain.size() + 64, '\0');
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    UErrorCode status = U_ZERO_ERROR;
+    const auto convert = [&] {
+        return uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<int32_t>(domain.size()),
+                                      out.data(), static_cast<int32_t>(out.size()), &info, &status);
+    };
+    int32_t length = convert();
+    if (status == U_BUFFER_OVERFLOW_ERROR && length >= 0) {
+        out.resize(static_cast<size_t>(length));
+        info = UIDNA_INFO_INITIALIZER;
+        status = U_ZERO_ERROR;
+        length = convert();
     }
+    if (U_FAILURE(status) || length < 0) return refused(u_errorName(status));
+    if (const uint32_t errors = info.errors & ~kIgnoredErrors) return refused(describe(errors));
+    out.resize(static_cast<size_t>(length));
     if (out.empty()) return Error{"invalid URL: empty host"};
-    if (auto status = check_bidi_domain(labels); !status) return status.error();
     return out;
 }
 

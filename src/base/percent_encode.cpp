@@ -3,8 +3,15 @@
 namespace orvane {
 
 void append_percent_encoded(std::string& out, std::string_view text, EncodeSet set) {
-    for (const char c : text)
-        append_percent_encoded(out, c, set);
+    // The bytes between two that need encoding go in as one run.
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!in_encode_set(static_cast<unsigned char>(text[i]), set)) continue;
+        out.append(text.data() + run, i - run);
+        append_percent_encoded(out, text[i], set);
+        run = i + 1;
+    }
+    out.append(text.data() + run, text.size() - run);
 }
 
 std::string percent_encode(std::string_view text, EncodeSet set) {

@@ -76,16 +76,16 @@ Result<Host> parse_ipv6(std::string_view input) {
     std::optional<size_t> compress;
     size_t i = 0;
     const auto at = [&](size_t k) { return k < input.size() ? input[k] : '\0'; };
-    const Error bad = invalid_host("invalid IPv6 address");
+    const auto bad = [] { return invalid_host("invalid IPv6 address"); };
     if (at(i) == ':') {
-        if (at(i + 1) != ':') return bad;
+        if (at(i + 1) != ':') return bad();
         i += 2;
         compress = ++piece;
     }
     while (i < input.size()) {
-        if (piece == 8) return bad;
+        if (piece == 8) return bad();
         if (input[i] == ':') {
-            if (compress) return bad;
+            if (compress) return bad();
             ++i;
             compress = ++piece;
             continue;
@@ -98,36 +98,36 @@ Result<Host> parse_ipv6(std::string_view input) {
             ++length;
         }
         if (at(i) == '.') {
-            if (length == 0) return bad;
+            if (length == 0) return bad();
             i -= length;
-            if (piece > 6) return bad;
+            if (piece > 6) return bad();
             int numbers_seen = 0;
             while (i < input.size()) {
                 if (numbers_seen > 0) {
-                    if (input[i] != '.' || numbers_seen >= 4) return bad;
+                    if (input[i] != '.' || numbers_seen >= 4) return bad();
                     ++i;
                 }
-                if (!is_ascii_digit(at(i))) return bad;
+                if (!is_ascii_digit(at(i))) return bad();
                 int part = -1;
                 while (is_ascii_digit(at(i))) {
                     const int digit = input[i] - '0';
-                    if (part == 0) return bad;
+                    if (part == 0) return bad();
                     part = part < 0 ? digit : part * 10 + digit;
-                    if (part > 255) return bad;
+                    if (part > 255) return bad();
                     ++i;
                 }
                 address[piece] = static_cast<uint16_t>(address[piece] * 0x100 + part);
                 ++numbers_seen;
                 if (numbers_seen == 2 || numbers_seen == 4) ++piece;
             }
-            if (numbers_seen != 4) return bad;
+            if (numbers_seen != 4) return bad();
             break;
         }
         if (at(i) == ':') {
             ++i;
-            if (i == input.size()) return bad;
+            if (i == input.size()) return bad();
         } else if (i < input.size()) {
-            return bad;
+            return bad();
         }
         address[piece++] = static_cast<uint16_t>(value);
     }
@@ -136,7 +136,7 @@ Result<Host> parse_ipv6(std::string_view input) {
         for (piece = 7; piece != 0 && swaps > 0; --piece, --swaps)
             std::swap(address[piece], address[*compress + swaps - 1]);
     } else if (piece != 8) {
-        return bad;
+        return bad();
     }
 
     // The first longest run of two or more zero pieces is written "::".
@@ -229,11 +229,8 @@ Result<Host> parse_host(std::string_view input, bool special) {
         if (!is_valid_utf8(decoded)) decoded = utf8_lossy(decoded);
         domain = decoded;
     }
-    // Domain to ASCII keeps ASCII as it is, bar the case, so a forbidden ASCII code point
-    // fails the host whatever else the domain holds.
-    for (const char c : domain) {
-        if (is_forbidden_domain_code_point(c)) return invalid_host("forbidden code point in host");
-    }
+    // Forbidden code points are looked for only once the domain is mapped: "<" and U+0338
+    // together are the valid U+226E, and U+FF03 becomes the forbidden "#".
     auto ascii = domain_to_ascii(domain);
     if (!ascii) return std::move(ascii).take_error();
     for (const char c : *ascii) {

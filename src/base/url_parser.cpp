@@ -1,8 +1,11 @@
 // The URL Standard's basic URL parser, one state machine over the input's bytes. Every
 // delimiter is ASCII, so UTF-8 text is read byte by byte and each byte of a non-ASCII code
-// point is percent-encoded where the code point would be.
+// point is percent-encoded where the code point would be. The states that only gather text
+// (scheme, authority, host, port, path segments, query, fragment) take their whole run at once.
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "base/ascii.hpp"
 #include "base/percent_encode.hpp"
@@ -17,7 +20,6 @@ constexpr int kEof = -1;
 
 enum class State {
     SchemeStart,
-    Scheme,
     NoScheme,
     SpecialRelativeOrAuthority,
     PathOrAuthority,
@@ -60,6 +62,10 @@ bool is_double_dot_segment(std::string_view s) {
            equals_ignoring_ascii_case(s, "%2e.") || equals_ignoring_ascii_case(s, "%2e%2e");
 }
 
+bool is_scheme_code_point(char c) {
+    return is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
+}
+
 // The path is held serialised ("/a/b"); its segments never hold "/".
 std::string_view first_segment(const std::string& path) {
     if (path.empty()) return {};
@@ -67,16 +73,15 @@ std::string_view first_segment(const std::string& path) {
     return rest.substr(0, rest.find('/'));
 }
 
-bool has_one_segment(const std::string& path) {
-    return !path.empty() && path.find('/', 1) == std::string::npos;
-}
-
+// Only the last segment is looked at, and a path of one drive letter segment is "/C:" exactly,
+// so a path of n segments is shortened n times in time linear in its length.
 void shorten_path(Url& url) {
-    if (url.scheme == "file" && has_one_segment(url.path) &&
-        is_normalized_windows_drive_letter(first_segment(url.path))) {
+    const std::string_view path = url.path;
+    if (url.scheme == "file" && path.size() == 3 &&
+        is_normalized_windows_drive_letter(path.substr(1))) {
         return;
     }
-    const size_t slash = url.path.rfind('/');
+    const size_t slash = path.rfind('/');
     if (slash != std::string::npos) url.path.erase(slash);
 }
 
@@ -92,22 +97,59 @@ Error failure(std::string_view why) {
     return Error{"invalid URL: " + std::string(why)};
 }
 
-// Leading and trailing C0 controls and spaces cut, tabs and line breaks removed anywhere, and
-// broken UTF-8 replaced as a browser's string conversion would: copies only when it must.
+// The bytes that end the runs the states take, one bit each, so that a scan reads each byte once.
+enum Delimiter : uint8_t {
+    kSlash = 1,
+    kBackslash = 2,
+    kQuestionMark = 4,
+    kNumberSign = 8,
+    kTabOrNewline = 16,
+};
+
+constexpr auto kDelimiters = [] {
+    std::array<uint8_t, 256> table{};
+    table['/'] = kSlash;
+    table['\\'] = kBackslash;
+    table['?'] = kQuestionMark;
+    table['#'] = kNumberSign;
+    table['\t'] = table['\n'] = table['\r'] = kTabOrNewline;
+    return table;
+}();
+
+// The first byte at or after `from` that is one of `delimiters`, or the text's end.
+size_t find_delimiter(std::string_view text, size_t from, unsigned delimiters) {
+    while (from < text.size() &&
+           !(kDelimiters[static_cast<unsigned char>(text[from])] & delimiters))
+        ++from;
+    return from;
+}
+
+// Tabs and line breaks removed anywhere, the text between them copied in runs: copies only when
+// the text holds one.
+std::string_view without_tab_or_newline(std::string_view text, std::string& storage) {
+    size_t next = find_delimiter(text, 0, kTabOrNewline);
+    if (next == text.size()) return text;
+    std::string out;
+    out.reserve(text.size());
+    size_t run = 0;
+    for (; next < text.size(); next = find_delimiter(text, run, kTabOrNewline)) {
+        out.append(text.data() + run, next - run);
+        run = next + 1;
+    }
+    out.append(text.data() + run, text.size() - run);
+    storage = std::move(out);
+    return storage;
+}
+
+// Leading and trailing C0 controls and spaces cut, tabs and line breaks removed, and broken
+// UTF-8 replaced as a browser's string conversion would.
 std::string_view preprocess(std::string_view input, std::string& storage) {
     size_t begin = 0, end = input.size();
     while (begin < end && static_cast<unsigned char>(input[begin]) <= 0x20)
         ++begin;
     while (end > begin && static_cast<unsigned char>(input[end - 1]) <= 0x20)
         --end;
-    std::string_view text = input.substr(begin, end - begin);
-    if (text.find_first_of("\t\n\r") != std::string_view::npos) {
-        storage.reserve(text.size());
-        for (const char c : text) {
-            if (c != '\t' && c != '\n' && c != '\r') storage += c;
-        }
-        text = storage;
-    }
+    std::string_view text = without_tab_or_newline(input.substr(begin, end - begin), storage);
     const bool ascii = std::all_of(text.begin(), text.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii && !is_valid_utf8(text)) {
@@ -122,7 +164,7 @@ class Parser {
     Parser(std::string_view input, const Url* base) : in_(input), base_(base) {}
 
     Result<Url> run();
-    // From the path start state as a state override, for a URL that has a host.
+    // The path states alone, for a URL that has a host: "?" and "#" are path bytes.
     std::string run_path(bool special);
 
   private:
@@ -132,6 +174,15 @@ class Parser {
     }
     std::string_view rest_from(ptrdiff_t p) const {
         return p < 0 ? in_ : in_.substr(std::min(static_cast<size_t>(p), in_.size()));
+    }
+    // Where the run from p that holds none of the delimiters ends: at one, or at the input's end.
+    size_t run_end(size_t p, unsigned delimiters) const {
+        return find_delimiter(in_, p, delimiters);
+    }
+    // A special URL's backslash is a slash.
+    unsigned slashes() const { return special_ ? kSlash | kBackslash : kSlash; }
+    bool ends_authority(int c) const {
+        return c == kEof || c == '/' || c == '?' || c == '#' || (special_ && c == '\\');
     }
     void set_scheme(std::string scheme) {
         url_.scheme = std::move(scheme);
@@ -145,37 +196,44 @@ class Parser {
         url_.fragment.emplace();
         state = State::Fragment;
     }
-    // One step of the path state at `c`; with a state override "?" and "#" are path bytes.
-    void path_step(int c, State& state, bool override_given);
-    Status end_authority_at_sign();
-    Status set_host(const std::string& text);
+    void after_scheme(ptrdiff_t& p, State& state);
+    void set_credentials(std::string_view userinfo);
+    Status set_host(std::string_view text);
+    // The path segment from p, ended by "/" and, unless `path_only`, by "?" or "#"; returns where
+    // it ended.
+    size_t path_segment(size_t p, State& state, bool path_only);
 
     std::string_view in_;
     const Url* base_;
     Url url_;
     bool special_ = false;
-    std::string buffer_;
-    bool at_sign_seen_ = false;
-    bool inside_brackets_ = false;
-    bool password_token_seen_ = false;
 };
 
-Status Parser::end_authority_at_sign() {
-    if (at_sign_seen_) buffer_.insert(0, "%40");
-    at_sign_seen_ = true;
-    for (const char c : buffer_) {
-        if (c == ':' && !password_token_seen_) {
-            password_token_seen_ = true;
-            continue;
-        }
-        append_percent_encoded(password_token_seen_ ? url_.password : url_.username, c,
-                               EncodeSet::Userinfo);
+void Parser::after_scheme(ptrdiff_t& p, State& state) {
+    if (url_.scheme == "file") {
+        state = State::File;
+    } else if (special_ && base_ && base_->scheme == url_.scheme) {
+        state = State::SpecialRelativeOrAuthority;
+    } else if (special_) {
+        state = State::SpecialAuthoritySlashes;
+    } else if (at(p + 1) == '/') {
+        state = State::PathOrAuthority;
+        ++p;
+    } else {
+        url_.opaque_path = true;
+        state = State::OpaquePath;
     }
-    buffer_.clear();
-    return {};
 }
 
-Status Parser::set_host(const std::string& text) {
+// Every "@" but the last belongs to the credentials, and the first ":" divides them.
+void Parser::set_credentials(std::string_view userinfo) {
+    const size_t colon = userinfo.find(':');
+    append_percent_encoded(url_.username, userinfo.substr(0, colon), EncodeSet::Userinfo);
+    if (colon == std::string_view::npos) return;
+    append_percent_encoded(url_.password, userinfo.substr(colon + 1), EncodeSet::Userinfo);
+}
+
+Status Parser::set_host(std::string_view text) {
     auto host = parse_host(text, special_);
     if (!host) return std::move(host).take_error();
     url_.host_kind = host->kind;
@@ -183,70 +241,57 @@ Status Parser::set_host(const std::string& text) {
     return {};
 }
 
-void Parser::path_step(int c, State& state, bool override_given) {
+size_t Parser::path_segment(size_t p, State& state, bool path_only) {
+    const unsigned ends = path_only ? slashes() : slashes() | kQuestionMark | kNumberSign;
+    const size_t end = run_end(p, ends);
+    // Percent-encoding never makes or unmakes a dot segment, so the raw text is looked at.
+    const std::string_view segment = in_.substr(p, end - p);
+    const int c = at(static_cast<ptrdiff_t>(end));
     const bool slash = c == '/' || (special_ && c == '\\');
-    if (c == kEof || slash || (!override_given && (c == '?' || c == '#'))) {
-        if (is_double_dot_segment(buffer_)) {
-            shorten_path(url_);
-            if (!slash) url_.path += '/';
-        } else if (is_single_dot_segment(buffer_)) {
-            if (!slash) url_.path += '/';
+    if (is_double_dot_segment(segment)) {
+        shorten_path(url_);
+        if (!slash) url_.path += '/';
+    } else if (is_single_dot_segment(segment)) {
+        if (!slash) url_.path += '/';
+    } else {
+        const bool drive_letter =
+            url_.scheme == "file" && url_.path.empty() && is_windows_drive_letter(segment);
+        url_.path += '/';
+        if (drive_letter) {
+            url_.path += segment[0];
+            url_.path += ':';
         } else {
-            if (url_.scheme == "file" && url_.path.empty() && is_windows_drive_letter(buffer_)) {
-                buffer_[1] = ':';
-            }
-            url_.path += '/';
-            url_.path += buffer_;
+            append_percent_encoded(url_.path, segment, EncodeSet::Path);
         }
-        buffer_.clear();
-        if (!override_given && c == '?') start_query(state);
-        if (!override_given && c == '#') start_fragment(state);
-        return;
     }
-    append_percent_encoded(buffer_, static_cast<char>(c), EncodeSet::Path);
+    if (c == '?') start_query(state);
+    if (c == '#') start_fragment(state);
+    return end;
 }
 
 Result<Url> Parser::run() {
     State state = State::SchemeStart;
     for (ptrdiff_t p = 0;; ++p) {
         const int c = at(p);
+        // The states that take a run from here.
+        const auto here = static_cast<size_t>(std::max<ptrdiff_t>(p, 0));
         switch (state) {
-            case State::SchemeStart:
+            case State::SchemeStart: {
+                size_t end = 0;
                 if (c != kEof && is_ascii_alpha(static_cast<char>(c))) {
-                    buffer_ += ascii_lower(static_cast<char>(c));
-                    state = State::Scheme;
-                } else {
-                    state = State::NoScheme;
-                    --p;
+                    while (end < in_.size() && is_scheme_code_point(in_[end]))
+                        ++end;
                 }
-                break;
-
-            case State::Scheme:
-                if (c != kEof && (is_ascii_alphanumeric(static_cast<char>(c)) || c == '+' ||
-                                  c == '-' || c == '.')) {
-                    buffer_ += ascii_lower(static_cast<char>(c));
-                } else if (c == ':') {
-                    set_scheme(std::move(buffer_));
-                    buffer_.clear();
-                    if (url_.scheme == "file") {
-                        state = State::File;
-                    } else if (special_ && base_ && base_->scheme == url_.scheme) {
-                        state = State::SpecialRelativeOrAuthority;
-                    } else if (special_) {
-                        state = State::SpecialAuthoritySlashes;
-                    } else if (at(p + 1) == '/') {
-                        state = State::PathOrAuthority;
-                        ++p;
-                    } else {
-                        url_.opaque_path = true;
-                        state = State::OpaquePath;
-                    }
+                if (end > 0 && at(static_cast<ptrdiff_t>(end)) == ':') {
+                    set_scheme(ascii_lowercase(in_.substr(0, end)));
+                    p = static_cast<ptrdiff_t>(end);
+                    after_scheme(p, state);
                 } else {
-                    buffer_.clear();
                     state = State::NoScheme;
                     p = -1;
                 }
                 break;
+            }
 
             case State::NoScheme:
                 if (!base_ || (base_->opaque_path && c != '#')) {
@@ -335,56 +380,56 @@ Result<Url> Parser::run() {
                 }
                 break;
 
-            case State::Authority:
-                if (c == '@') {
-                    if (auto status = end_authority_at_sign(); !status) return status.error();
-                } else if (c == kEof || c == '/' || c == '?' || c == '#' ||
-                           (special_ && c == '\\')) {
-                    if (at_sign_seen_ && buffer_.empty())
-                        return failure("credentials without host");
-                    p -= static_cast<ptrdiff_t>(buffer_.size()) + 1;
-                    buffer_.clear();
-                    state = State::Host;
-                } else {
-                    buffer_ += static_cast<char>(c);
+            case State::Authority: {
+                const size_t end = run_end(here, slashes() | kQuestionMark | kNumberSign);
+                const std::string_view authority = in_.substr(here, end - here);
+                const size_t at_sign = authority.rfind('@');
+                size_t host_start = here;
+                if (at_sign != std::string_view::npos) {
+                    set_credentials(authority.substr(0, at_sign));
+                    host_start += at_sign + 1;
+                    if (host_start == end) return failure("credentials without host");
                 }
+                state = State::Host;
+                p = static_cast<ptrdiff_t>(host_start) - 1;
                 break;
+            }
 
-            case State::Host:
-                if (c == ':' && !inside_brackets_) {
-                    if (buffer_.empty()) return failure("port without host");
-                    if (auto status = set_host(buffer_); !status) return status.error();
-                    buffer_.clear();
-                    state = State::Port;
-                } else if (c == kEof || c == '/' || c == '?' || c == '#' ||
-                           (special_ && c == '\\')) {
-                    --p;
-                    if (special_ && buffer_.empty()) return failure("empty host");
-                    if (auto status = set_host(buffer_); !status) return status.error();
-                    buffer_.clear();
-                    state = State::PathStart;
-                } else {
-                    if (c == '[') inside_brackets_ = true;
-                    if (c == ']') inside_brackets_ = false;
-                    buffer_ += static_cast<char>(c);
+            case State::Host: {
+                size_t end = here;
+                bool inside_brackets = false;
+                for (; end < in_.size(); ++end) {
+                    const char h = in_[end];
+                    if ((h == ':' && !inside_brackets) ||
+                        ends_authority(static_cast<unsigned char>(h)))
+                        break;
+                    if (h == '[') inside_brackets = true;
+                    if (h == ']') inside_brackets = false;
                 }
+                const std::string_view host = in_.substr(here, end - here);
+                const bool port_follows = at(static_cast<ptrdiff_t>(end)) == ':';
+                if (port_follows && host.empty()) return failure("port without host");
+                if (!port_follows && special_ && host.empty()) return failure("empty host");
+                if (auto status = set_host(host); !status) return status.error();
+                state = port_follows ? State::Port : State::PathStart;
+                p = static_cast<ptrdiff_t>(end) - (port_follows ? 0 : 1);
                 break;
+            }
 
-            case State::Port:
-                if (c != kEof && is_ascii_digit(static_cast<char>(c))) {
-                    buffer_ += static_cast<char>(c);
-                } else if (c == kEof || c == '/' || c == '?' || c == '#' ||
-                           (special_ && c == '\\')) {
-                    auto port = read_port(buffer_, url_.scheme);
-                    if (!port) return std::move(port).take_error();
-                    url_.port = *port;
-                    buffer_.clear();
-                    state = State::PathStart;
-                    --p;
-                } else {
+            case State::Port: {
+                size_t end = here;
+                while (end < in_.size() && is_ascii_digit(in_[end]))
+                    ++end;
+                if (!ends_authority(at(static_cast<ptrdiff_t>(end)))) {
                     return failure("port is not a number");
                 }
+                auto port = read_port(in_.substr(here, end - here), url_.scheme);
+                if (!port) return std::move(port).take_error();
+                url_.port = *port;
+                state = State::PathStart;
+                p = static_cast<ptrdiff_t>(end) - 1;
                 break;
+            }
 
             case State::File:
                 set_scheme("file");
@@ -436,29 +481,28 @@ Result<Url> Parser::run() {
                 }
                 break;
 
-            case State::FileHost:
-                if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
+            case State::FileHost: {
+                const size_t end = run_end(here, kSlash | kBackslash | kQuestionMark | kNumberSign);
+                const std::string_view host = in_.substr(here, end - here);
+                if (is_windows_drive_letter(host)) {
+                    // Read again from its start, as the path's first segment.
+                    state = State::Path;
                     --p;
-                    if (is_windows_drive_letter(buffer_)) {
-                        // The drive letter stays in the buffer as the path's first segment.
-                        state = State::Path;
-                    } else if (buffer_.empty()) {
+                    break;
+                }
+                url_.host_kind = HostKind::Empty;
+                url_.host.clear();
+                if (!host.empty()) {
+                    if (auto status = set_host(host); !status) return status.error();
+                    if (url_.host == "localhost") {
                         url_.host_kind = HostKind::Empty;
                         url_.host.clear();
-                        state = State::PathStart;
-                    } else {
-                        if (auto status = set_host(buffer_); !status) return status.error();
-                        if (url_.host == "localhost") {
-                            url_.host_kind = HostKind::Empty;
-                            url_.host.clear();
-                        }
-                        buffer_.clear();
-                        state = State::PathStart;
                     }
-                } else {
-                    buffer_ += static_cast<char>(c);
                 }
+                state = State::PathStart;
+                p = static_cast<ptrdiff_t>(end) - 1;
                 break;
+            }
 
             case State::PathStart:
                 if (special_) {
@@ -475,33 +519,31 @@ Result<Url> Parser::run() {
                 break;
 
             case State::Path:
-                path_step(c, state, false);
+                p = static_cast<ptrdiff_t>(path_segment(here, state, false));
                 break;
 
-            case State::OpaquePath:
-                if (c == '?') {
-                    start_query(state);
-                } else if (c == '#') {
-                    start_fragment(state);
-                } else if (c != kEof) {
-                    append_percent_encoded(url_.path, static_cast<char>(c), EncodeSet::C0Control);
-                }
+            case State::OpaquePath: {
+                const size_t end = run_end(here, kQuestionMark | kNumberSign);
+                append_percent_encoded(url_.path, in_.substr(here, end - here),
+                                       EncodeSet::C0Control);
+                if (at(static_cast<ptrdiff_t>(end)) == '?') start_query(state);
+                if (at(static_cast<ptrdiff_t>(end)) == '#') start_fragment(state);
+                p = static_cast<ptrdiff_t>(end);
                 break;
+            }
 
-            case State::Query:
-                if (c == '#') {
-                    start_fragment(state);
-                } else if (c != kEof) {
-                    append_percent_encoded(*url_.query, static_cast<char>(c),
-                                           special_ ? EncodeSet::SpecialQuery : EncodeSet::Query);
-                }
+            case State::Query: {
+                const size_t end = run_end(here, kNumberSign);
+                append_percent_encoded(*url_.query, in_.substr(here, end - here),
+                                       special_ ? EncodeSet::SpecialQuery : EncodeSet::Query);
+                if (end < in_.size()) start_fragment(state);
+                p = static_cast<ptrdiff_t>(end);
                 break;
+            }
 
             case State::Fragment:
-                if (c != kEof) {
-                    append_percent_encoded(*url_.fragment, static_cast<char>(c),
-                                           EncodeSet::Fragment);
-                }
+                append_percent_encoded(*url_.fragment, in_.substr(here), EncodeSet::Fragment);
+                p = static_cast<ptrdiff_t>(in_.size());
                 break;
         }
         if (static_cast<size_t>(p + 1) > in_.size()) break;
@@ -512,17 +554,11 @@ Result<Url> Parser::run() {
 std::string Parser::run_path(bool special) {
     special_ = special;
     url_.host_kind = HostKind::Empty;
-    State state = State::PathStart;
-    for (ptrdiff_t p = 0;; ++p) {
-        const int c = at(p);
-        if (state == State::PathStart) {
-            state = State::Path;
-            if (c != kEof && c != '/' && !(special && c == '\\')) --p;
-        } else {
-            path_step(c, state, true);
-        }
-        if (static_cast<size_t>(p + 1) > in_.size()) break;
-    }
+    if (in_.empty()) return {};
+    State state = State::Path;
+    size_t p = in_[0] == '/' || (special && in_[0] == '\\') ? 1 : 0;
+    while ((p = path_segment(p, state, true)) < in_.size())
+        ++p;
     return std::move(url_.path);
 }
 
@@ -535,13 +571,7 @@ Result<Url> parse_url(std::string_view input, const Url* base) {
 
 std::string read_path(std::string_view input, bool special) {
     std::string storage;
-    if (input.find_first_of("\t\n\r") != std::string_view::npos) {
-        for (const char c : input) {
-            if (c != '\t' && c != '\n' && c != '\r') storage += c;
-        }
-        input = storage;
-    }
-    return Parser(input, nullptr).run_path(special);
+    return Parser(without_tab_or_newline(input, storage), nullptr).run_path(special);
 }
 
 }  // namespace orvane

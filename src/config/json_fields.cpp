@@ -53,7 +53,7 @@ Result<std::vector<bool>> read_json_fields(
     const nlohmann::json& object, const JsonKeyTable& keys, UnknownKeys unknown,
     std::string_view record_name,
     const std::function<Status(size_t field, const nlohmann::json& value)>& read) {
-    if (!object.is_object()) return invalid_type(object, "struct " + std::string(record_name));
+    if (!object.is_object()) return invalid_json_type(object, "struct " + std::string(record_name));
     std::vector<bool> seen(keys.size(), false);
     for (const auto& [key, value] : object.items()) {
         auto field = keys.find(key);

@@ -1,16 +1,10 @@
 #include "config/json_values.hpp"
 
-#include "base/json_describe.hpp"
-
 #include <limits>
 
 namespace orvane::config {
 
 using nlohmann::json;
-
-Error invalid_type(const json& value, std::string_view expected) {
-    return invalid_json_type(value, expected);
-}
 
 Error unknown_variant(std::string_view text, std::span<const std::string_view> variants) {
     std::string message = "unknown variant `" + std::string(text) + "`, expected ";
@@ -27,50 +21,64 @@ Error unknown_variant(std::string_view text, std::span<const std::string_view> v
 }
 
 Status read_value(const json& value, bool& out) {
-    if (!value.is_boolean()) return invalid_type(value, "a boolean");
+    if (!value.is_boolean()) return invalid_json_type(value, "a boolean");
     out = value.get<bool>();
     return {};
 }
 
 Status read_value(const json& value, double& out) {
-    if (!value.is_number()) return invalid_type(value, "f64");
+    if (!value.is_number()) return invalid_json_type(value, "f64");
     out = value.get<double>();
     return {};
 }
 
 namespace {
 
-template <class Unsigned>
-Status read_unsigned(const json& value, Unsigned& out, const char* name) {
-    const auto max = std::numeric_limits<Unsigned>::max();
-    if (value.is_number_unsigned() && value.get<uint64_t>() <= max) {
-        out = static_cast<Unsigned>(value.get<uint64_t>());
+// Any integer that fits; another integer is a wrong value, anything else a wrong type.
+template <class Int>
+Status read_integer(const json& value, Int& out, std::string_view name) {
+    if (value.is_number_unsigned()) {
+        auto n = value.get<uint64_t>();
+        if (n > static_cast<uint64_t>(std::numeric_limits<Int>::max())) {
+            return invalid_json_value(value, name);
+        }
+        out = static_cast<Int>(n);
         return {};
     }
     if (value.is_number_integer()) {
-        return Error{"invalid value: " + describe_json(value) + ", expected " + name};
+        auto n = value.get<int64_t>();
+        if (n < static_cast<int64_t>(std::numeric_limits<Int>::min()) ||
+            n > static_cast<int64_t>(std::numeric_limits<Int>::max())) {
+            return invalid_json_value(value, name);
+        }
+        out = static_cast<Int>(n);
+        return {};
     }
-    return invalid_type(value, name);
+    return invalid_json_type(value, name);
 }
 
 }  // namespace
 
 Status read_value(const json& value, uint8_t& out) {
-    return read_unsigned(value, out, "u8");
+    return read_integer(value, out, "u8");
 }
 
 Status read_value(const json& value, uint32_t& out) {
-    return read_unsigned(value, out, "u32");
+    return read_integer(value, out, "u32");
+}
+
+Status read_value(const json& value, int32_t& out) {
+    return read_integer(value, out, "i32");
 }
 
 Status read_value(const json& value, std::string& out) {
-    if (!value.is_string()) return invalid_type(value, "a string");
+    if (!value.is_string()) return invalid_json_type(value, "a string");
     out = value.get<std::string>();
     return {};
 }
 
 Status read_value(const json& value, Url& out) {
-    if (!value.is_string()) return invalid_type(value, "a string");
+    if (!value.is_string()) return invalid_json_type(value, "a string");
     auto url = parse_url(value.get_ref<const std::string&>());
     if (!url) return std::move(url).take_error();
     out = std::move(*url);
@@ -78,7 +86,7 @@ Status read_value(const json& value, Url& out) {
 }
 
 Status read_value(const json& value, std::filesystem::path& out) {
-    if (!value.is_string()) return invalid_type(value, "path string");
+    if (!value.is_string()) return invalid_json_type(value, "path string");
     out = value.get<std::string>();
     return {};
 }

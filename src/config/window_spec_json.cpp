@@ -53,7 +53,7 @@ Status read_value(const json& value, ScrollBarStyle& out) {
 // [red, green, blue] or [red, green, blue, alpha]; without alpha the colour is opaque.
 Status read_value(const json& value, Color& out) {
     if (!value.is_array() || value.size() < 3 || value.size() > 4) {
-        return invalid_type(value, "a colour as [red, green, blue, alpha]");
+        return invalid_json_type(value, "a colour as [red, green, blue, alpha]");
     }
     Color color;
     uint8_t* channels[] = {&color.red, &color.green, &color.blue, &color.alpha};

@@ -1,5 +1,7 @@
 #include "host/detached_thread.hpp"
 
+#include <cstdio>
+#include <exception>
 #include <new>
 #include <string>
 #include <system_error>
@@ -21,7 +23,10 @@ Status start_detached_thread(std::function<void()> body) {
 void run_contained(const std::function<void()>& task) {
     try {
         task();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "a background task failed: %s\n", error.what());
     } catch (...) {
+        std::fputs("a background task failed with an exception of unknown type\n", stderr);
     }
 }
 

@@ -14,7 +14,8 @@ Status start_detached_thread(std::function<void()> body);
 // How a component starts its threads; tests give one that fails.
 using ThreadStarter = std::function<Status(std::function<void()>)>;
 
-// A task's failure must not take the process down with it; it ends only that task.
+// A task's failure must not take the process down with it; it ends only that task, with a line
+// on standard error that says what failed.
 void run_contained(const std::function<void()>& task);
 
 }  // namespace orvane::host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -79,6 +80,12 @@ struct MenuBar {
     std::vector<MenuNode> submenus;
     bool operator==(const MenuBar&) const = default;
 };
+
+// The bounds of any menu the host is given: at most kMenuDepthLimit levels of submenus below
+// the menu bar or a context menu's top, and kMenuItemLimit entries in all. The shell refuses a
+// larger menu, so a backend may walk one recursively and build it in one go.
+inline constexpr size_t kMenuDepthLimit = 100;
+inline constexpr size_t kMenuItemLimit = 10000;
 
 // Fresh menu ids: the decimal text of a counter that each new id advances. One counter serves
 // every menu of an application, so keep it where all of them reach it (the App's state).

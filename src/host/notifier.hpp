@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,14 +25,21 @@ struct NotifyCall {
     bool operator==(const NotifyCall&) const = default;
 };
 
+// What a notification server says it can do ("body", "body-markup", ...); absent while that is
+// not known.
+using Capabilities = std::optional<std::vector<std::string>>;
+
+// Builds a notification's call for the server that is to show it, from what that server says
+// it can do.
+using MakeNotifyCall = std::function<NotifyCall(const Capabilities&)>;
+
 // Delivers desktop notifications. Blocking: call it on a worker, never on the main thread.
 class Notifier {
   public:
     virtual ~Notifier() = default;
-    virtual Status notify(const NotifyCall& call) = 0;
-    // What the notification server says it can do ("body", "body-markup", ...), asked of it
-    // once and then kept; absent while that is not known.
-    virtual std::optional<std::vector<std::string>> capabilities() = 0;
+    // Shows one notification: the call `make` builds goes to the server whose capabilities it
+    // was given.
+    virtual Status notify(const MakeNotifyCall& make) = 0;
 };
 
 }  // namespace orvane::host

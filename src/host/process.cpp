@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 
@@ -54,6 +56,11 @@ Result<std::filesystem::path> resolve_starting_executable(const std::filesystem:
 void record_starting_executable() {
     std::call_once(recorded_once,
                    [] { recorded = resolve_starting_executable(reported_executable()); });
+}
+
+void end_process(int status) {
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 const Result<std::filesystem::path>& starting_executable() {

@@ -16,6 +16,11 @@ namespace orvane::host {
 void record_starting_executable();
 const Result<std::filesystem::path>& starting_executable();
 
+// Ends the process with `status` once the standard streams are flushed, without the exit
+// handlers (threads of the toolkit and the runtime may still use what they would destroy):
+// the one way the program ends once its event loop has run.
+[[noreturn]] void end_process(int status);
+
 // The rule itself, for a path as the system reported it (relative paths against the working
 // folder).
 Result<std::filesystem::path> resolve_starting_executable(const std::filesystem::path& reported);

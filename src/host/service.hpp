@@ -5,10 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "base/result.hpp"
-#include "host/command.hpp"
 #include "host/events.hpp"
 
 namespace orvane::host {
@@ -16,6 +13,8 @@ namespace orvane::host {
 class App;
 class Window;
 class Webview;
+// A service that handles commands includes host/command.hpp, which brings the JSON library.
+struct CommandCall;
 
 struct PageScript {
     std::string text;

@@ -18,8 +18,10 @@ Status run_startup(const host::ShellHandle& app, const UpdateTask& task) {
         (void)app->post([webview = pair->webview] { disable_rubber_banding(*webview); });
     }
     host::ShellHandle clone = app;
-    // Without a worker there is no update check this launch; the program runs on all the same.
-    (void)app->runtime().spawn([clone = std::move(clone), task] { task(clone); });
+    // The task blocks on the network and the disk for minutes at worst: it gets a thread of its
+    // own rather than one of the workers that page commands share. Without a thread there is no
+    // update check this launch; the program runs on all the same.
+    (void)app->runtime().spawn_blocking([clone = std::move(clone), task] { task(clone); });
     return {};
 }
 

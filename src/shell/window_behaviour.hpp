@@ -11,7 +11,7 @@ namespace orvane::shell {
 using UpdateTask = std::function<void(host::ShellHandle)>;
 
 // The start-up hook: switches off over-scroll on the web view of "main" and starts
-// `update_task` detached on the application's runtime. Always succeeds.
+// `update_task` detached on a blocking worker of its own. Always succeeds.
 Status startup_hook(const host::ShellHandle& app);
 // The same with the task it starts.
 Status run_startup(const host::ShellHandle& app, const UpdateTask& task);

@@ -17,11 +17,12 @@ struct DownloadedArchive {
 };
 
 // Fetches the offered archive into a fresh download folder under `temp_root`, writing it to
-// disk as it arrives (never whole in memory) and hashing it on the way: `Client` when no
-// response arrives or the body breaks off or stalls, `Network` for a status outside 200 to 299
-// (the body is then not read), `Io` when the folder cannot be made or the archive does not fit
-// (an announced length beyond the free space, or the disk filling up). On failure nothing of
-// the download remains.
+// disk as it arrives (never whole in memory) and hashing it on the way: `Network` for a status
+// outside 200 to 299 (the body is then not read); `Client` when no response arrives, the body
+// breaks off, stalls or passes the download's deadline, or the archive does not fit (beyond the
+// archive ceiling, or so large that less than the reserve of the temporary folder's file system
+// would stay free, announced or as it arrives); `Io` when the folder cannot be made. On failure
+// nothing of the download remains.
 UpdateResult<DownloadedArchive> download_update(const UpdateOffer& offer,
                                                 const std::filesystem::path& temp_root);
 

@@ -8,30 +8,26 @@ namespace {
 
 using nlohmann::json;
 
-Error invalid_type(const json& value, const char* expected) {
-    return invalid_json_type(value, expected);
-}
-
 Result<std::optional<std::string>> optional_string(const json* value) {
     if (!value || value->is_null()) return std::optional<std::string>();
-    if (!value->is_string()) return invalid_type(*value, "a string");
+    if (!value->is_string()) return invalid_json_type(*value, "a string");
     return std::optional<std::string>(value->get<std::string>());
 }
 
 Result<Url> url_value(const json& value) {
-    if (!value.is_string()) return invalid_type(value, "a string");
+    if (!value.is_string()) return invalid_json_type(value, "a string");
     return parse_url(value.get<std::string>());
 }
 
 Result<PlatformEntry> read_platform_entry(const json& value) {
-    if (!value.is_object()) return invalid_type(value, "a platform entry");
+    if (!value.is_object()) return invalid_json_type(value, "a platform entry");
     auto url = value.find("url");
     auto signature = value.find("signature");
     if (url == value.end()) return Error{"missing field `url`"};
     if (signature == value.end()) return Error{"missing field `signature`"};
     auto parsed = url_value(*url);
     if (!parsed) return parsed.error();
-    if (!signature->is_string()) return invalid_type(*signature, "a string");
+    if (!signature->is_string()) return invalid_json_type(*signature, "a string");
     return PlatformEntry{std::move(*parsed), signature->get<std::string>()};
 }
 
@@ -55,7 +51,7 @@ Result<Members> members_of(const json& document) {
         m = {&document[0], &document[1], &document[2], &document[3], &document[4], &document[5]};
         return m;
     }
-    if (!document.is_object()) return invalid_type(document, "a release manifest");
+    if (!document.is_object()) return invalid_json_type(document, "a release manifest");
     auto get = [&](const char* name) -> const json* {
         auto it = document.find(name);
         return it == document.end() ? nullptr : &*it;
@@ -82,7 +78,7 @@ Result<ReleaseManifest> read_release_manifest(const json& document) {
     ReleaseManifest release;
 
     if (!m.version) return Error{"missing field `version`"};
-    if (!m.version->is_string()) return invalid_type(*m.version, "a string");
+    if (!m.version->is_string()) return invalid_json_type(*m.version, "a string");
     std::string_view version = m.version->get_ref<const std::string&>();
     while (!version.empty() && version.front() == 'v')
         version.remove_prefix(1);
@@ -103,7 +99,7 @@ Result<ReleaseManifest> read_release_manifest(const json& document) {
     }
 
     if (m.platforms && !m.platforms->is_null()) {
-        if (!m.platforms->is_object()) return invalid_type(*m.platforms, "a map");
+        if (!m.platforms->is_object()) return invalid_json_type(*m.platforms, "a map");
         std::map<std::string, PlatformEntry> platforms;
         for (const auto& [key, value] : m.platforms->items()) {
             auto entry = read_platform_entry(value);

@@ -3,11 +3,13 @@
 #include <spawn.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <iostream>
 
 #include "base/os_error.hpp"
 #include "host/process.hpp"
 #include "update/bundle_info.hpp"
+#include "update/installed_bundle.hpp"
+#include "update/update_error.hpp"
 
 extern char** environ;
 
@@ -17,7 +19,7 @@ namespace {
 
 [[noreturn]] void relaunch_now(const host::ShellHandle& app) {
     app->backend().release_single_instance();
-    relaunch_process(app->launch_arguments());
+    host::end_process(relaunch_after_exit(*app));
 }
 
 }  // namespace
@@ -42,6 +44,7 @@ Status start_detached(const std::filesystem::path& program,
         argv.push_back(const_cast<char*>(arguments[i].c_str()));
     argv.push_back(nullptr);
     pid_t pid;
+    // glibc reports a program that cannot be executed here, not in the child.
     if (int code = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
         code != 0) {
         return Error{os_error_text(code)};
@@ -49,10 +52,34 @@ Status start_detached(const std::filesystem::path& program,
     return {};
 }
 
-void relaunch_process(const std::vector<std::string>& arguments) {
-    const auto& executable = host::starting_executable();
-    if (executable) (void)start_detached(relaunch_program(*executable), arguments);
-    std::exit(0);
+int relaunch_after_exit(host::App& app) {
+    return relaunch_after_exit(app, host::starting_executable());
+}
+
+int relaunch_after_exit(host::App& app, const Result<std::filesystem::path>& executable) {
+    auto installed = app.state<InstalledBundle>();
+    if (!executable) {
+        if (installed) installed->keep_new();
+        return 0;
+    }
+    const auto& arguments = app.launch_arguments();
+    auto started = start_detached(relaunch_program(*executable), arguments);
+    if (started) {
+        if (installed) installed->keep_new();
+        return 0;
+    }
+    std::string report = "Failed to start the new app: " + started.error().message;
+    if (installed && installed->keeps_old()) {
+        if (auto back = installed->put_back(); !back) {
+            report += "; the old app could not be put back: " + back.error().message;
+        } else if (auto again = start_detached(relaunch_program(*executable), arguments); !again) {
+            report += "; the old app is back in place but did not start: " + again.error().message;
+        } else {
+            report += "; the old app is back in place and started again";
+        }
+    }
+    std::cerr << UpdateError{UpdateErrorKind::Io, report}.message << std::endl;
+    return 1;
 }
 
 void restart_app(const host::ShellHandle& app) {

@@ -16,6 +16,7 @@
 #include "base/os_error.hpp"
 #include "base/utf8.hpp"
 #include "update/lazy_libraries.hpp"
+#include "update/signed_version.hpp"
 
 namespace orvane::update {
 

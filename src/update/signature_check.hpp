@@ -27,8 +27,4 @@ UpdateStatus verify_update_signature(const ArchiveFile& archive, std::string_vie
                                      std::string_view pubkey, std::string_view announced_version,
                                      bool require_signed_version);
 
-// The "version:" field of a trusted comment against the announced version.
-UpdateStatus check_signed_version(std::string_view trusted_comment,
-                                  std::string_view announced_version, bool require_signed_version);
-
 }  // namespace orvane::update

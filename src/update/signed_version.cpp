@@ -1,7 +1,8 @@
-#include "base/semver.hpp"
-#include "update/signature_check.hpp"
+#include "update/signed_version.hpp"
 
 #include <optional>
+
+#include "base/semver.hpp"
 
 namespace orvane::update {
 

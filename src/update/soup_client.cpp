@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/gobject_ref.hpp"
+#include "update/async_step.hpp"
 #include "update/http_client.hpp"
 #include "update/proxy_resolver.hpp"
 #include "update/redirect.hpp"
@@ -16,17 +18,13 @@ namespace orvane::update {
 namespace {
 
 using Clock = TransferWatchdog::Clock;
+using host::GRef;
 
 constexpr int kMaxRedirects = 10;
 constexpr size_t kChunkSize = 64 * 1024;
-
-struct Unref {
-    void operator()(gpointer object) const {
-        if (object) g_object_unref(object);
-    }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Unref>;
+// How long a step is still awaited once the watchdog has cancelled it: the library's own
+// cancellation error is the tidier end, but the wait does not depend on it.
+constexpr auto kCancelGrace = std::chrono::seconds(1);
 
 struct UriUnref {
     void operator()(GUri* uri) const { g_uri_unref(uri); }
@@ -39,7 +37,8 @@ std::string error_text(GError* error) {
 }
 
 // Pushed as the thread's default for the length of the exchange, so that the session and its
-// sources live on it; drained and released afterwards.
+// sources live on it; drained and released afterwards. Sources still attached when it goes
+// (a step given up on) are destroyed with it and never run.
 class OwnContext {
   public:
     OwnContext() : context_(g_main_context_new()) { g_main_context_push_thread_default(context_); }
@@ -57,42 +56,49 @@ class OwnContext {
     GMainContext* context_;
 };
 
-// One asynchronous step, awaited by iterating the context.
-struct Pending {
-    Owned<GAsyncResult> result;
-    static void done(GObject*, GAsyncResult* result, gpointer self) {
-        static_cast<Pending*>(self)->result.reset(G_ASYNC_RESULT(g_object_ref(result)));
-    }
-    GAsyncResult* wait(GMainContext* context) {
-        while (!result)
-            g_main_context_iteration(context, TRUE);
-        return result.get();
-    }
-};
-
-// Cancels the exchange when the watchdog says it is overdue, and keeps the reason.
+// Cancels the exchange and closes its connections when the watchdog says it is overdue, and
+// keeps the reason.
 struct Guard {
+    Guard(TransferWatchdog dog, GCancellable* cancel) : watchdog(dog), cancellable(cancel) {}
+
     TransferWatchdog watchdog;
     GCancellable* cancellable;
+    SoupSession* session = nullptr;
     std::optional<std::string> reason;
+    Clock::time_point fired{};
 
     static gboolean on_tick(gpointer self) {
         auto* guard = static_cast<Guard*>(self);
         if (!guard->reason) {
-            guard->reason = guard->watchdog.overdue(Clock::now());
-            if (guard->reason) g_cancellable_cancel(guard->cancellable);
+            const auto now = Clock::now();
+            guard->reason = guard->watchdog.overdue(now);
+            if (guard->reason) {
+                guard->fired = now;
+                g_cancellable_cancel(guard->cancellable);
+                if (guard->session) soup_session_abort(guard->session);
+            }
         }
         return G_SOURCE_CONTINUE;
     }
     static void on_wrote_headers(SoupMessage*, gpointer self) {
         static_cast<Guard*>(self)->watchdog.request_sent(Clock::now());
     }
+    // A step is no longer awaited once the watchdog fired and the grace has passed.
+    bool gave_up() const { return reason && Clock::now() - fired >= kCancelGrace; }
 };
+
+// Only HTTP/1.1 is offered: libsoup's HTTP/2 client does not end a request on its cancel
+// before the response head, so a server that chose it could hold the wait for ever.
+void offer_http1_only(SoupMessage*, GSocketClientEvent event, GIOStream* connection, gpointer) {
+    if (event != G_SOCKET_CLIENT_TLS_HANDSHAKING || !G_IS_TLS_CONNECTION(connection)) return;
+    const gchar* const protocols[] = {"http/1.1", nullptr};
+    g_tls_connection_set_advertised_protocols(G_TLS_CONNECTION(connection), protocols);
+}
 
 // The extra authority vouches for a server certificate that the system's trust refused.
 struct ExtraTrust {
-    Owned<GTlsCertificate> authority;
-    Owned<GSocketConnectable> identity;
+    GRef<GTlsCertificate> authority;
+    GRef<GSocketConnectable> identity;
 
     static gboolean on_accept_certificate(SoupMessage*, GTlsCertificate* certificate,
                                           GTlsCertificateFlags, gpointer self) {
@@ -116,8 +122,9 @@ class Exchange {
         : settings_(settings),
           sink_(sink),
           cancellable_(g_cancellable_new()),
-          guard_{TransferWatchdog(settings.options.limits, time_limit(settings), Clock::now()),
-                 cancellable_.get(), std::nullopt} {}
+          guard_(TransferWatchdog(settings.options.limits, time_limit(settings), Clock::now(),
+                                  settings.length_deadline),
+                 cancellable_.get()) {}
 
     HttpExchange run(const Url& first, const host::Headers& headers) {
         if (auto failure = set_up()) return *failure;
@@ -149,6 +156,7 @@ class Exchange {
 
     std::optional<HttpExchange> set_up() {
         session_.reset(soup_session_new());
+        guard_.session = session_.get();
         // Bodies are read as sent: no Accept-Encoding, no decoding.
         soup_session_remove_feature_by_type(session_.get(), SOUP_TYPE_CONTENT_DECODER);
         soup_session_set_user_agent(session_.get(), kUpdaterUserAgent);
@@ -165,6 +173,10 @@ class Exchange {
         return std::nullopt;
     }
 
+    std::function<bool()> gave_up() const {
+        return [this] { return guard_.gave_up(); };
+    }
+
     bool scheme_allowed(const Url& url) const {
         return url.scheme == "https" || (settings_.allow_plain_http && url.scheme == "http");
     }
@@ -175,11 +187,11 @@ class Exchange {
                 return failed(HttpExchange::Failure::NoAnswer,
                               "refused to request " + url.href() + ": only https is allowed");
             }
-            Owned<GInputStream> stream;
-            Owned<SoupMessage> message;
+            GRef<GInputStream> stream;
+            GRef<SoupMessage> message;
             // The handlers point into this exchange; the session may keep the message longer.
             struct Detach {
-                Owned<SoupMessage>& message;
+                GRef<SoupMessage>& message;
                 Exchange* self;
                 ~Detach() {
                     if (!message) return;
@@ -212,7 +224,7 @@ class Exchange {
     }
 
     std::optional<HttpExchange> send(const Url& url, const host::Headers& headers,
-                                     Owned<SoupMessage>& message, Owned<GInputStream>& stream) {
+                                     GRef<SoupMessage>& message, GRef<GInputStream>& stream) {
         const std::string href = url.href();
         GError* error = nullptr;
         std::unique_ptr<GUri, UriUnref> uri(
@@ -221,7 +233,7 @@ class Exchange {
             return failed(HttpExchange::Failure::NoAnswer,
                           "cannot request " + href + ": " + error_text(error));
         }
-        Owned<GProxyResolver> proxy(proxy_resolver_for(
+        GRef<GProxyResolver> proxy(proxy_resolver_for(
             choose_proxy(url, settings_.options.no_proxy, settings_.options.proxy,
                          process_environment, system_proxy_for)));
         soup_session_set_proxy_resolver(session_.get(), proxy.get());
@@ -231,6 +243,7 @@ class Exchange {
         SoupMessageHeaders* request = soup_message_get_request_headers(message.get());
         for (const auto& [name, value] : headers.entries())
             soup_message_headers_append(request, name.c_str(), value.c_str());
+        g_signal_connect(message.get(), "network-event", G_CALLBACK(offer_http1_only), nullptr);
         g_signal_connect(message.get(), "wrote-headers", G_CALLBACK(Guard::on_wrote_headers),
                          &guard_);
         if (trust_.authority) {
@@ -242,10 +255,15 @@ class Exchange {
         }
 
         guard_.watchdog.connecting(Clock::now());
-        Pending sent;
+        AsyncStep sent;
         soup_session_send_async(session_.get(), message.get(), G_PRIORITY_DEFAULT,
-                                cancellable_.get(), Pending::done, &sent);
-        stream.reset(soup_session_send_finish(session_.get(), sent.wait(context_.get()), &error));
+                                cancellable_.get(), AsyncStep::done, sent.data());
+        GAsyncResult* answered = sent.wait(context_.get(), gave_up());
+        if (!answered) {
+            return failed(HttpExchange::Failure::NoAnswer,
+                          "error sending request for url (" + href + "): " + *guard_.reason);
+        }
+        stream.reset(soup_session_send_finish(session_.get(), answered, &error));
         if (!stream) {
             std::string text = error_text(error);
             return failed(HttpExchange::Failure::NoAnswer,
@@ -264,15 +282,20 @@ class Exchange {
             g_input_stream_close(stream, nullptr, nullptr);
             return failed(HttpExchange::Failure::Sink, s.error().message, status);
         }
-        guard_.watchdog.body_started(Clock::now());
+        guard_.watchdog.body_started(Clock::now(), announced);
         std::vector<uint8_t> chunk(kChunkSize);
         uint64_t received = 0;
         for (;;) {
-            Pending read;
+            AsyncStep read;
             g_input_stream_read_async(stream, chunk.data(), chunk.size(), G_PRIORITY_DEFAULT,
-                                      cancellable_.get(), Pending::done, &read);
+                                      cancellable_.get(), AsyncStep::done, read.data());
+            GAsyncResult* arrived = read.wait(context_.get(), gave_up());
+            if (!arrived) {
+                return failed(HttpExchange::Failure::Body,
+                              "error reading the response body: " + *guard_.reason, status);
+            }
             GError* error = nullptr;
-            const gssize n = g_input_stream_read_finish(stream, read.wait(context_.get()), &error);
+            const gssize n = g_input_stream_read_finish(stream, arrived, &error);
             if (n < 0) {
                 std::string text = error_text(error);
                 return failed(
@@ -303,10 +326,10 @@ class Exchange {
     const HttpClientSettings& settings_;
     BodySink& sink_;
     OwnContext context_;
-    Owned<GCancellable> cancellable_;
+    GRef<GCancellable> cancellable_;
     Guard guard_;
     ExtraTrust trust_;
-    Owned<SoupSession> session_;
+    GRef<SoupSession> session_;
 };
 
 }  // namespace

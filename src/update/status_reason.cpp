@@ -1,4 +1,4 @@
-#include "update/http_client.hpp"
+#include "update/status_reason.hpp"
 
 namespace orvane::update {
 

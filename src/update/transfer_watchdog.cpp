@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "update/download_bounds.hpp"
+
 namespace orvane::update {
 
 TransferWatchdog::TransferWatchdog(const TransferLimits& limits,
                                    std::optional<std::chrono::milliseconds> time_limit,
-                                   Clock::time_point start)
-    : limits_(limits), time_limit_(time_limit), start_(start), phase_start_(start) {}
+                                   Clock::time_point start, bool length_deadline)
+    : limits_(limits),
+      time_limit_(time_limit),
+      start_(start),
+      length_deadline_(length_deadline),
+      phase_start_(start) {}
 
 void TransferWatchdog::connecting(Clock::time_point now) {
     phase_ = Phase::Connecting;
@@ -21,7 +27,11 @@ void TransferWatchdog::request_sent(Clock::time_point now) {
     phase_start_ = now;
 }
 
-void TransferWatchdog::body_started(Clock::time_point now) {
+void TransferWatchdog::body_started(Clock::time_point now, std::optional<uint64_t> announced) {
+    if (length_deadline_) {
+        const auto deadline = download_deadline(limits_, announced);
+        if (!time_limit_ || deadline < *time_limit_) time_limit_ = deadline;
+    }
     phase_ = Phase::Body;
     phase_start_ = now;
     total_ = 0;
@@ -84,7 +94,7 @@ std::chrono::milliseconds TransferWatchdog::tick() const {
 
 std::string duration_text(std::chrono::milliseconds duration) {
     const auto ms = duration.count();
-    if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
+    if (ms % 1000 == 0 || ms >= 100'000) return std::to_string((ms + 500) / 1000) + " s";
     char text[32];
     std::snprintf(text, sizeof text, "%.3g s", static_cast<double>(ms) / 1000.0);
     return text;

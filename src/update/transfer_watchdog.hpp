@@ -20,16 +20,18 @@ class TransferWatchdog {
   public:
     using Clock = std::chrono::steady_clock;
 
-    // `time_limit`, when given, bounds the whole exchange from `start`.
+    // `time_limit`, when given, bounds the whole exchange from `start`; with `length_deadline`
+    // so does the download's deadline for the length the response announces.
     TransferWatchdog(const TransferLimits& limits,
-                     std::optional<std::chrono::milliseconds> time_limit, Clock::time_point start);
+                     std::optional<std::chrono::milliseconds> time_limit, Clock::time_point start,
+                     bool length_deadline = false);
 
     // A new request of the exchange (the first, or one after a redirect) is being sent.
     void connecting(Clock::time_point now);
     // The request has been written: the server is connected and has it.
     void request_sent(Clock::time_point now);
-    // The response head has arrived; its body follows.
-    void body_started(Clock::time_point now);
+    // The response head has arrived, with the length it announced; its body follows.
+    void body_started(Clock::time_point now, std::optional<uint64_t> announced = std::nullopt);
     void received(uint64_t bytes, Clock::time_point now);
 
     // Why the transfer must stop now, if it must.
@@ -44,6 +46,7 @@ class TransferWatchdog {
     TransferLimits limits_;
     std::optional<std::chrono::milliseconds> time_limit_;
     Clock::time_point start_;
+    bool length_deadline_;
     Phase phase_ = Phase::Connecting;
     Clock::time_point phase_start_{};
     uint64_t total_ = 0;
@@ -51,7 +54,7 @@ class TransferWatchdog {
     std::deque<std::pair<Clock::time_point, uint64_t>> samples_;
 };
 
-// "30 s", "1.5 s".
+// "30 s", "1.5 s", "3661 s".
 std::string duration_text(std::chrono::milliseconds duration);
 
 }  // namespace orvane::update

@@ -14,7 +14,7 @@
 #include "update/http_client.hpp"
 #include "update/update_error.hpp"
 #include "update/update_state.hpp"
-#include "update/version_test.hpp"
+#include "update/version_acceptance.hpp"
 
 namespace orvane::update {
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,8 @@ Result<std::string> random_folder_suffix() {
 
 namespace {
 
-bool is_leftover_name(std::string_view name) {
-    for (std::string_view prefix :
-         {kBackupFolderPrefix, kExtractionFolderPrefix, kDownloadFolderPrefix}) {
+bool is_leftover_name(std::string_view name, std::initializer_list<std::string_view> prefixes) {
+    for (std::string_view prefix : prefixes) {
         if (name.size() != prefix.size() + kSuffixLength || !name.starts_with(prefix)) continue;
         return name.substr(prefix.size()).find_first_not_of(kSuffixCharacters) ==
                std::string_view::npos;
@@ -115,6 +115,16 @@ UpdateFolder::UpdateFolder(UpdateFolder&& other) noexcept
     other.lock_ = -1;
 }
 
+void UpdateFolder::hold_again() {
+    int lock = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        close(lock);
+        lock = -1;
+    }
+    if (lock_ >= 0) close(lock_);
+    lock_ = lock;
+}
+
 UpdateFolder::~UpdateFolder() {
     if (!path_.empty()) remove_tree(path_);
     if (lock_ >= 0) close(lock_);
@@ -128,13 +138,19 @@ void remove_tree(const std::filesystem::path& path) {
     close(folder);
 }
 
-void remove_update_leftovers(const std::filesystem::path& root) {
+namespace {
+
+// Each folder in `root` named by one of `prefixes` and six characters of the set, owned by
+// this user and not held by a running update, while `visit` holds it locked.
+template <class Visit>
+void visit_leftovers(const std::filesystem::path& root,
+                     std::initializer_list<std::string_view> prefixes, const Visit& visit) {
     int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return;
     std::vector<std::string> candidates;
     if (DIR* listing = fdopendir(dup(folder))) {
         while (dirent* entry = readdir(listing)) {
-            if (is_leftover_name(entry->d_name)) candidates.emplace_back(entry->d_name);
+            if (is_leftover_name(entry->d_name, prefixes)) candidates.emplace_back(entry->d_name);
         }
         closedir(listing);
     }
@@ -145,10 +161,31 @@ void remove_update_leftovers(const std::filesystem::path& root) {
         int held = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (held < 0) continue;
         // A running update holds its folders locked; one that is free was left behind.
-        if (flock(held, LOCK_EX | LOCK_NB) == 0) remove_entry(folder, name);
+        if (flock(held, LOCK_EX | LOCK_NB) == 0) visit(folder, held, name);
         close(held);
     }
     close(folder);
+}
+
+}  // namespace
+
+void remove_update_leftovers(const std::filesystem::path& root) {
+    visit_leftovers(root, {kBackupFolderPrefix, kExtractionFolderPrefix, kDownloadFolderPrefix},
+                    [](int folder, int, const std::string& name) { remove_entry(folder, name); });
+}
+
+void settle_bundle_backups(const std::filesystem::path& bundle, BackupsLeft left) {
+    visit_leftovers(bundle.parent_path(), {kBackupFolderPrefix},
+                    [&](int folder, int backup, const std::string& name) {
+                        struct stat st;
+                        const bool missing = lstat(bundle.c_str(), &st) != 0 && errno == ENOENT;
+                        if (missing && renameat(backup, kBackupBundleName, folder,
+                                                bundle.filename().c_str()) == 0) {
+                            unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+                        } else if (left == BackupsLeft::Removed) {
+                            remove_entry(folder, name);
+                        }
+                    });
 }
 
 }  // namespace orvane::update

@@ -17,7 +17,7 @@ UpdateResult<UpdateServiceState> make_update_service_state(config::UpdateSetting
                               std::move(options.ca_file),
                               options.limits,
                               std::move(options.executable),
-                              std::move(options.install_observer)};
+                              std::move(options.install_overrides)};
 }
 
 }  // namespace orvane::update

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +12,7 @@
 #include "update/http_client.hpp"
 #include "update/install_update.hpp"
 #include "update/update_error.hpp"
-#include "update/version_test.hpp"
+#include "update/version_acceptance.hpp"
 
 namespace orvane::update {
 
@@ -26,8 +27,9 @@ struct UpdateServiceOptions {
     TransferLimits limits;
     // Stands in for the starting executable (tests only).
     std::optional<std::filesystem::path> executable;
-    // Hears of the installation's steps (tests only: they stop the process there).
-    InstallObserver install_observer;
+    // Changes what the installation asks of the system (tests only: they stop the process at
+    // a step, or stand in for a file system or for pkexec).
+    std::function<void(InstallSystem&)> install_overrides;
 };
 
 // What the update service registers in the application's state registry at set-up; the update
@@ -41,7 +43,7 @@ struct UpdateServiceState {
     std::optional<std::filesystem::path> ca_file;
     TransferLimits limits;
     std::optional<std::filesystem::path> executable;
-    InstallObserver install_observer;
+    std::function<void(InstallSystem&)> install_overrides;
 };
 
 // The state from the settings: every endpoint must be https unless

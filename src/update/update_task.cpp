@@ -1,5 +1,8 @@
 #include "update/update_task.hpp"
 
+#include <memory>
+#include <optional>
+
 #include "update/check_for_update.hpp"
 #include "update/download_update.hpp"
 #include "update/install_update.hpp"
@@ -14,38 +17,46 @@ namespace orvane::update {
 namespace {
 
 // The download, its check and the installation; the download folder is gone when it returns.
-bool download_and_install(const UpdateOffer& offer, const std::filesystem::path& temp_root,
-                          const InstallObserver& observe) {
+std::optional<InstalledBundle> download_and_install(const UpdateOffer& offer,
+                                                    const InstallSystem& system) {
     // Nothing is unpacked before the signature has been checked.
-    auto download = download_update(offer, temp_root);
-    if (!download) return false;
+    auto download = download_update(offer, system.temp_root);
+    if (!download) return std::nullopt;
     if (!verify_update_signature(download->archive, offer.signature, offer.settings.pubkey,
                                  offer.version, offer.settings.require_signed_version)) {
-        return false;
+        return std::nullopt;
     }
-    return install_update(offer, download->archive, observe).ok();
+    auto installed = install_update(offer, download->archive, system);
+    if (!installed) return std::nullopt;
+    return std::move(*installed);
 }
 
 }  // namespace
 
 void update_task(host::ShellHandle app) {
-    const auto temp_root = system_temp_folder();
+    InstallSystem system = default_install_system();
     // An update cut off in an earlier run leaves its folders behind; they go first, here
     // rather than on the way to the window.
-    remove_update_leftovers(temp_root);
+    remove_update_leftovers(system.temp_root);
 
     // Every failure ends the task quietly; the next launch tries again.
     auto state = app->state<UpdateServiceState>();
     if (!state) return;
+    if (state->install_overrides) state->install_overrides(system);
     auto checker = make_update_checker(*state);
     if (!checker) return;
+    if (checker->bundle_location) {
+        settle_bundle_backups(*checker->bundle_location, BackupsLeft::Removed);
+    }
     auto offer = check_for_update(*checker);
     if (!offer || !*offer) return;
-    const UpdateOffer& update = **offer;
     // A program outside a bundle (one a package manager installed, say) is never replaced.
-    if (!update.bundle_location) return;
+    if (!(*offer)->bundle_location) return;
 
-    if (!download_and_install(update, temp_root, state->install_observer)) return;
+    auto installed = download_and_install(**offer, system);
+    if (!installed) return;
+    // The old bundle is kept until the way out has started the new one.
+    app->manage(std::make_shared<InstalledBundle>(std::move(*installed)));
     restart_app(app);
 }
 

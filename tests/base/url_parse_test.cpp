@@ -111,6 +111,58 @@ TEST(Url, ReadsAddressesAsTheStandardDoes) {
     }
 }
 
+// International hosts as the web engine reads them: UTS #46 first, then the forbidden code
+// points of the mapped host. Each row is a kind of address whose host was once refused or
+// read otherwise, or one that must stay refused.
+TEST(Url, ReadsInternationalHostsAsTheEngineDoes) {
+    struct Case {
+        std::string text;
+        std::string host;  // empty: refused
+    };
+    const Case cases[] = {
+        // "<", "=" or ">" and U+0338 compose into U+226E, U+2260, U+226F.
+        {"https://<\xCC\xB8/", "xn--gdh"},
+        {"https://=\xCC\xB8/", "xn--1ch"},
+        {"https://>\xCC\xB8/", "xn--hdh"},
+        {"https://%3C%CC%B8/", "xn--gdh"},
+        // ASCII punctuation in a non-ASCII label: no STD3 rules.
+        {"https://a'\xC3\xBC/", "xn--a'-yka"},
+        // The bidi rule by bidi class: U+06F3 is a European digit, not right-to-left.
+        {"https://16.\xDB\xB3/", "16.xn--gmb"},
+        // A deviation character beside a symbol, kept by non-transitional processing.
+        {"https://\xC3\x9F\xF0\x9F\x98\x80/", "xn--zca2967w"},
+        {"https://\xCF\x82\xF0\x9F\x98\x80/", "xn--3xa4126w"},
+        // Hyphens anywhere, and labels longer than 63 bytes.
+        {"https://-\xC3\xA9.test/", "xn----bga.test"},
+        {"https://\xC3\xA9-.test/", "xn----9fa.test"},
+        {"https://ab--\xC3\xA9.test/", "xn--ab---epa.test"},
+        {"https://x\xC3\xA9" + std::string(70, 'a') + ".test/",
+         "xn--xaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa-bgg.test"},
+        {"https://" + std::string(70, 'a') + ".test/", std::string(70, 'a') + ".test"},
+        // What stays refused: a host that maps to nothing, a label breaking the bidi rule, and
+        // code points that map to forbidden ones.
+        {"https://\xC2\xAD/", ""},
+        {"https://%C2%AD/", ""},
+        {"https://\xD7\x90.1a/", ""},
+        {"https://a\xD7\x90/", ""},
+        {"https://\xEF\xBC\x83/", ""},  // U+FF03 to "#"
+        {"https://\xE2\x84\x80/", ""},  // U+2100 to "a/c"
+        {"https://\xEF\xB9\xAB/", ""},  // U+FE6B to "@"
+        {"https://a<b/", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        auto url = parse_url(c.text);
+        if (c.host.empty()) {
+            EXPECT_FALSE(url.ok()) << url->href();
+            continue;
+        }
+        ASSERT_TRUE(url.ok()) << url.error().message;
+        EXPECT_EQ(url->host, c.host);
+        EXPECT_EQ(url->host_kind, HostKind::Domain);
+    }
+}
+
 TEST(Url, KnowsWhatKindOfHostItRead) {
     const std::pair<const char*, HostKind> cases[] = {
         {"https://orvane.app/", HostKind::Domain},
@@ -157,6 +209,38 @@ TEST(Url, ResolvesRedirectsAndRelativeAddressesAgainstABase) {
     }
     const Url opaque = *parse_url("data:text/plain,x");
     EXPECT_FALSE(parse_url("y", &opaque).ok());
+}
+
+// ".." never removes a file path's drive letter when it is the only segment left, and only a
+// file path's first segment can be one.
+TEST(Url, KeepsADriveLetterAgainstDotSegments) {
+    struct Case {
+        const char* text;
+        const char* base;  // nullptr: none
+        const char* href;
+    };
+    const Case cases[] = {
+        {"file:///C:/..", nullptr, "file:///C:/"},
+        {"file:///C|/../..", nullptr, "file:///C:/"},
+        {"file:///C:/a/%2e%2E/..", nullptr, "file:///C:/"},
+        {"file:C|/..", nullptr, "file:///C:/"},
+        {"file://host/C:/..", nullptr, "file://host/C:/"},
+        {"file:///a/C:/..", nullptr, "file:///a/"},
+        {"file:///C:a/..", nullptr, "file:///"},
+        {"file:///c:/../d:", nullptr, "file:///c:/d:"},
+        {"https://h/C:/..", nullptr, "https://h/"},
+        {"../../..", "file:///C:/a/b", "file:///C:/"},
+        {"/..", "file:///C:/a/b", "file:///C:/"},
+        {"x/..", "file:///C:", "file:///C:/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::optional<Url> base;
+        if (c.base) base = *parse_url(c.base);
+        auto url = parse_url(c.text, base ? &*base : nullptr);
+        ASSERT_TRUE(url.ok()) << url.error().message;
+        EXPECT_EQ(url->href(), c.href);
+    }
 }
 
 TEST(Url, SameOriginComparesSchemeHostAndPortOfTupleOrigins) {

@@ -141,7 +141,8 @@ Status run_command(App& app, const std::string& line) {
                           {"urgency", int32_t{2}}};
             call.expire_timeout = 5000;
             auto start = std::chrono::steady_clock::now();
-            auto status = app.backend().notifier().notify(call);
+            auto status =
+                app.backend().notifier().notify([&call](const Capabilities&) { return call; });
             auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now() - start)
                           .count();

@@ -41,6 +41,16 @@ def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
+def shard(cases):
+    """The rows of a table of cases this run takes: with ORVANE_SHARD=k/n, every n-th row from
+    the k-th (k from 1), so that n runs side by side share the table; without it, every row."""
+    part = os.environ.get("ORVANE_SHARD")
+    if not part:
+        return list(cases)
+    k, n = (int(x) for x in part.split("/"))
+    return [case for i, case in enumerate(cases) if i % n == k - 1]
+
+
 class Certificates:
     """A CA and a server certificate for 127.0.0.1, ::1, localhost and 127.0.0.1.attacker.test (a
     foreign host that merely starts like the local address), made with the openssl command."""

@@ -5,6 +5,7 @@ call, and answers Notify with increasing ids.
   --silent             takes the calls and never answers them
   --delay SECONDS      answers each Notify that long after it arrived
   --capabilities LIST  what GetCapabilities announces, comma-separated (default body,body-markup)
+  --replace            takes the name from the server that has it (every one lets it go)
 """
 
 import argparse
@@ -27,6 +28,7 @@ parser = argparse.ArgumentParser()
 parser.add_argument("--silent", action="store_true")
 parser.add_argument("--delay", type=float, default=0.0)
 parser.add_argument("--capabilities", default="body,body-markup")
+parser.add_argument("--replace", action="store_true")
 options = parser.parse_args()
 capabilities = [c for c in options.capabilities.split(",") if c]
 counter = [0]
@@ -69,10 +71,23 @@ def on_bus(connection, name):
     connection.register_object("/org/freedesktop/Notifications", node.interfaces[0], on_call)
 
 
+def on_lost(connection, name):
+    if connection is None or not owned[0]:
+        sys.exit(1)
+    print(json.dumps({"lost": True}), flush=True)  # replaced: the name now leads elsewhere
+
+
+owned = [False]
+
+
 def on_name(connection, name):
+    owned[0] = True
     print(json.dumps({"ready": True}), flush=True)
 
 
-Gio.bus_own_name(Gio.BusType.SESSION, "org.freedesktop.Notifications",
-                 Gio.BusNameOwnerFlags.NONE, on_bus, on_name, lambda *a: sys.exit(1))
+flags = Gio.BusNameOwnerFlags.ALLOW_REPLACEMENT
+if options.replace:
+    flags |= Gio.BusNameOwnerFlags.REPLACE
+Gio.bus_own_name(Gio.BusType.SESSION, "org.freedesktop.Notifications", flags, on_bus, on_name,
+                 on_lost)
 GLib.MainLoop().run()

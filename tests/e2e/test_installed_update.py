@@ -1,42 +1,25 @@
 """The installed program updates itself: `cmake --install` into a temporary prefix lays out the
-bundle, the launcher, the desktop file and the icons; the program started through the launcher
-finds 2.7.0 offered, replaces the bundle under the prefix with the signed new one and relaunches
-from it, and the rest of the installation stays as it was.
+bundle (with its update helper), the launcher, the desktop file and the icons; the program
+started through the launcher finds 2.7.0 offered, replaces the bundle under the prefix with the
+signed new one and relaunches from it, and the rest of the installation stays as it was.
+(test_update_faults.py starts the launcher again after such an update.)
 
 orvane itself reads no arguments, so nothing could point it at a local update server: the test
 shell takes its place in the installed bundle (the install component "test-shell")."""
 
 import os
-import subprocess
 import unittest
 
 import harness
 import update_fixture as uf
 
-BUNDLE = os.path.join("lib", "orvane", "Orvane.app")
-
-
-def cmake_install(prefix, *more):
-    done = subprocess.run(["cmake", "--install", harness.BINARY_DIR, "--prefix", prefix] +
-                          list(more), capture_output=True, text=True)
-    if done.returncode != 0:
-        raise RuntimeError("cmake --install failed:\n" + done.stdout + done.stderr)
-
-
-def install(root):
-    prefix = os.path.join(root, "prefix")
-    cmake_install(prefix)
-    # cmake --install skips a file whose source is not newer than what is there, and the test
-    # shell may have been linked before orvane.
-    os.remove(os.path.join(prefix, BUNDLE, "Contents", "MacOS", "orvane"))
-    cmake_install(prefix, "--component", "test-shell")
-    return os.path.join(prefix, BUNDLE), os.path.join(prefix, "bin", "orvane")
+BUNDLE = uf.BUNDLE_IN_PREFIX
 
 
 class InstalledUpdate(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        world = cls.world = uf.UpdateWorld(install=install)
+        world = cls.world = uf.UpdateWorld(install=uf.install_prefix)
         cls.addClassCleanup(world.close)
         cls.prefix = os.path.dirname(os.path.dirname(os.path.dirname(world.bundle)))
         cls.installed = uf.snapshot(cls.prefix)
@@ -58,10 +41,10 @@ class InstalledUpdate(unittest.TestCase):
                          for size in ("32x32", "128x128", "256x256", "512x512")]:
             self.assertIn(path, self.installed)
         self.assertIn("<key>CFBundleExecutable</key>\n  <string>orvane</string>", self.plist)
-        with open(os.path.join(self.prefix, "bin", "orvane")) as f:
-            launcher = f.read()
-        # The launcher starts the bundle's executable by its path, never through a link.
-        self.assertIn("exec '%s/%s/MacOS/orvane' \"$@\"" % (self.prefix, bundle), launcher)
+        self.assertIn(os.path.join(bundle, "Helpers", "orvane-update-helper"), self.installed)
+        # The launcher is a program of ours, which starts whatever the bundle names.
+        with open(os.path.join(self.prefix, "bin", "orvane"), "rb") as f:
+            self.assertEqual(f.read(4), b"\x7fELF")
         with open(os.path.join(self.prefix, "share", "applications",
                                uf.IDENTIFIER + ".desktop")) as f:
             desktop = f.read()

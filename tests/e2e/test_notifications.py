@@ -1,9 +1,11 @@
 """Notifications from the hosted site's pages reach the desktop's notification server on the
 session bus: the browser's Notification constructor and the page API's sendNotification alike,
 under the program's name and desktop entry, in the order the page sent them, with markup in a
-body shown as text whether or not the server reads markup. Without a server that answers, the
-page's call still settles and the program runs on; a flood of notifications to a slow server
-with the address space capped leaves the program up, its threads few and its page answered."""
+body shown as text whether or not the server reads markup, also when another server takes the
+name, and a NUL in a text shown as U+FFFD. Without a server that answers, the page's call still
+settles and the program runs on; a flood of notifications to a slow server with the address
+space capped leaves the program up, its threads few and its page answered, and each
+notification that finds no room is refused to the page."""
 
 import resource
 import signal
@@ -28,6 +30,9 @@ SENT = [
     ("new Notification('Q&A <new>', { body: %r })" % MARKUP, "Q&A <new>",
      "&lt;b&gt;bold&lt;/b&gt; &amp; &lt;a href=\"https://example.com/\"&gt;link&lt;/a&gt; "
      "&lt;img src=\"x.png\"&gt;"),
+    # D-Bus strings cannot hold NUL: it arrives as U+FFFD, with all the text around it.
+    ("new Notification('N2a\\u0000after', { body: 'b\\u0000after' })", "N2a\ufffdafter",
+     "b\ufffdafter"),
 ]
 
 SEND_ALL = "".join("%s;\n" % call for call, _, _ in SENT) + """
@@ -138,6 +143,55 @@ class AServerThatReadsNoMarkup(unittest.TestCase):
             self.assertEqual(notification["body"], MARKUP)
 
 
+# One notification each time the test opens the next gate.
+ONE_PER_GATE = """
+report({ loaded: true });
+(async () => {
+    for (let i = 0; i < 3; i += 1) {
+        await fetch('/next' + i);
+        new Notification('late ' + i, { body: 'late <b>y</b>' });
+    }
+})();
+"""
+
+
+class AServerThatTakesTheName(unittest.TestCase):
+    def test_is_asked_what_it_reads_and_gets_the_body_in_its_own_form(self):
+        rows = [
+            ("a server that reads no markup", [], "late <b>y</b>"),
+            ("replaced by one that reads markup", ["--replace"], "late &lt;b&gt;y&lt;/b&gt;"),
+            ("replaced again by one that reads none", ["--replace"], "late <b>y</b>"),
+        ]
+        capabilities = ["body,actions", "body,body-markup", "body"]
+        with harness.Session() as session:
+            gates = [threading.Event() for _ in rows]
+            def gate(event):
+                def hold(request):
+                    event.wait(60)
+                    return shell_session.no_content(request)
+                return hold
+            server = shell_session.site(session, {"/": shell_session.reporting_page(ONE_PER_GATE)},
+                                        {"/next%d" % i: gate(e) for i, e in enumerate(gates)})
+            try:
+                shell = None
+                for i, (name, options, body) in enumerate(rows):
+                    with self.subTest(name):
+                        notifications = session.notification_server(
+                            "--capabilities", capabilities[i], *options)
+                        if shell is None:
+                            shell = shell_session.start_shell(session, server)
+                            shell_session.wait_report(server, lambda r: r.get("loaded"),
+                                                      program=shell)
+                        gates[i].set()
+                        notification = notifications.wait_event(
+                            predicate=lambda e: e.get("summary") == "late %d" % i)
+                        self.assertEqual(notification["body"], body)
+                        self.assertEqual(len(notifications.all_events(capabilities_asked=True)), 1)
+            finally:
+                for event in gates:
+                    event.set()
+
+
 class WithoutAnAnsweringServer(unittest.TestCase):
     def check_the_program_runs_on(self, arrange):
         """`arrange(session)` sets up the bus and gives a predicate that holds once the delivery
@@ -173,6 +227,38 @@ class WithoutAnAnsweringServer(unittest.TestCase):
             # Both calls are held by the server, and with them two of the program's workers.
             return lambda: len(silent.all_events(app_name="Orvane")) >= 2
         self.check_the_program_runs_on(arrange)
+
+
+# 80 notifications in a row, each outcome reported once all have settled.
+FLOOD_SILENT = """
+const calls = [];
+for (let i = 0; i < 80; i += 1)
+    calls.push(settle(window.__BRELO_INTERNALS__.invoke('plugin:notification|notify',
+                                                        { options: { title: 'n' + i } })));
+Promise.all(calls).then((outcomes) => report({ outcomes }));
+"""
+
+
+class AFloodToASilentServer(unittest.TestCase):
+    def test_each_notification_that_finds_no_room_is_refused(self):
+        with harness.Session() as session:
+            notifications = session.notification_server("--silent")
+            server = shell_session.site(session, {"/": shell_session.reporting_page(FLOOD_SILENT)})
+            shell = shell_session.start_shell(session, server)
+            outcomes = shell_session.wait_report(server, lambda r: "outcomes" in r,
+                                                 program=shell)["outcomes"]
+            # The first is held by the server and 64 wait behind it (64 in all when the worker
+            # had not yet taken the first as the 65th came): those are answered null, every
+            # later one is refused, and none waited for the server.
+            queued = [o for o in outcomes if o["ok"]]
+            self.assertIn(len(queued), (64, 65))
+            self.assertEqual(outcomes[:len(queued)], [{"ok": True, "value": None}] * len(queued))
+            dropped = "notification dropped: %d others are waiting for the notification server"
+            for outcome in outcomes[len(queued):]:
+                self.assertEqual(outcome, {"ok": False, "error": dropped % 64})
+            self.assertLessEqual(len(notifications.all_events(app_name="Orvane")), 1)
+            lines = [line for line in shell.stderr.splitlines() if "notification dropped" in line]
+            self.assertEqual(lines, [dropped % 64] * (80 - len(queued)))
 
 
 # Once the test has capped the program's address space, 600 notifications in a row, then a

@@ -25,6 +25,11 @@ import update_fixture as uf
 # Connect 10 s, progress window 4 s (fewer than 1 KiB in it fails), manifest 60 s.
 LIMITS = "10000,4000,60000"
 WINDOW = 4.0
+# The same, and the archive download within 3 s and its length at 8 KiB a second (2 minutes
+# without a length).
+DOWNLOAD_BASE, DOWNLOAD_RATE = 3.0, 8192
+DOWNLOAD_LIMITS = LIMITS + ",%d,%d,120000" % (DOWNLOAD_BASE * 1000, DOWNLOAD_RATE)
+ENDLESS_LIMITS = LIMITS + ",60000,32768,8000"
 MiB = 1024 * 1024
 # How long a case may take to end on a loaded machine; the bounds themselves are checked apart.
 PATIENCE = 90
@@ -123,8 +128,9 @@ MEASURED = {"ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"
 
 
 def endless_body(world, start):
-    # At 16 MiB a second the 512 MiB of room last half a minute.
-    program = start(env=MEASURED)
+    # At 16 MiB a second the 512 MiB of room would last half a minute; the download's ceiling
+    # without an announced length, shortened to 8 s, ends it after some 128 MiB.
+    program = start(env=MEASURED, extra=("--update-limits", ENDLESS_LIMITS))
     figures = watch_memory(world, program, world.wire.endless(rate=16 * MiB))
     return program, figures
 
@@ -172,6 +178,161 @@ def silence_then_second_endpoint(world, start):
                      "it was hung up on": bool(world.wire.hung_up)}
 
 
+def preferring_h2(behaviour):
+    """A first endpoint that prefers HTTP/2 and then holds or stays silent, and a second one
+    that answers: the program offers HTTP/1.1 only, gives the first up within the bound by
+    itself and installs what the second offers."""
+    def case(world, start):
+        h2 = uf.H2Server(world.session.certificates, behaviour)
+        try:
+            world.serve_archive(good_archive(world))
+            program = start(endpoints=[h2.url + "latest.json",
+                                       world.updates.url + uf.MANIFEST_TEMPLATE])
+            status = program.wait(PATIENCE)
+            if status != 0:
+                raise AssertionError("the old process ended with %s:\n%s" %
+                                     (status, program.stderr))
+            harness.wait_until(lambda: os.path.exists(os.path.join(world.record, "done")),
+                               PATIENCE, what="the new bundle's executable")
+        finally:
+            h2.close()
+        if not h2.protocols or "h2" in h2.protocols:
+            raise AssertionError("protocols settled on: %s" % h2.protocols)
+        if not h2.hung_up:
+            raise AssertionError("the first endpoint was never hung up on")
+        return program, {"protocol": h2.protocols[0],
+                         "ended after (s)": round(h2.hung_up[0] - h2.accepted[0], 1)}
+    return case
+
+
+def endless_chunked_body(world, start):
+    # The free space of the temporary folder's file system, sampled while the body comes: the
+    # download stops before less than 5% of it is free, and gives it all back.
+    world.signature = world.keys.sign(b"something else")
+    world.archive_route = lambda request: world.wire.endless(chunked=True)
+    st = os.statvfs(world.tmpdir)
+    size = st.f_blocks * st.f_frsize
+    reserve = size // 100 * 5
+    program = start()
+    lowest = uf.free_bytes(world.tmpdir)
+    deadline = time.monotonic() + PATIENCE
+    while not (world.updates.logged("GET", uf.ARCHIVE_PATH) and world.update_over(program)):
+        lowest = min(lowest, uf.free_bytes(world.tmpdir))
+        if time.monotonic() > deadline:
+            raise TimeoutError("the download of an endless body did not end")
+        time.sleep(0.002)
+    if lowest < reserve - 256 * 1024:
+        raise AssertionError("%d bytes were free at the lowest, under the reserve of %d" %
+                             (lowest, reserve))
+    if lowest > reserve + 16 * MiB:
+        raise AssertionError("the download stopped with %d bytes free, far above the reserve"
+                             % lowest)
+    return program, {"file system (MiB)": size // MiB, "reserve (MiB)": round(reserve / MiB, 1),
+                     "lowest free (MiB)": round(lowest / MiB, 1),
+                     "free after (MiB)": round(uf.free_bytes(world.tmpdir) / MiB, 1)}
+
+
+def archive_in_bursts(world, start):
+    # 1,100 bytes every 3.3 s keep every window of 4 s above 1 KiB: only the download's
+    # deadline for the announced length ends it.
+    archive = good_archive(world, extra={"Contents/Resources/noise":
+                                         (0o644, os.urandom(24 * 1024))})
+    world.signature = world.keys.sign(archive)
+    world.archive_route = lambda request: world.wire.bursts(archive, 1100, 3.3)
+    program = start(extra=("--update-limits", DOWNLOAD_LIMITS))
+    wait_requested(world, uf.ARCHIVE_PATH)
+    asked = time.monotonic()
+    hung_up = wait_hung_up(world)
+    wait_update_over(world, program)
+    # The deadline counts from the connection, which comes before the request.
+    deadline = DOWNLOAD_BASE + len(archive) / DOWNLOAD_RATE
+    if hung_up - asked < DOWNLOAD_BASE:
+        raise AssertionError("ended after %.1f s, within the base time of the deadline" %
+                             (hung_up - asked))
+    return program, {"ended after (s)": round(hung_up - asked, 1),
+                     "deadline (s)": round(deadline, 1)}
+
+
+def new_bundle_with(world, files=None, links=()):
+    """A signed archive of the new bundle with some files replaced and links added."""
+    all_files = dict(world.new_bundle_files())
+    all_files.update(files or {})
+    entries = uf.bundle_entries("Orvane-2.7.0.app", all_files)
+    entries += [("Orvane-2.7.0.app/" + path, 0o777, uf.Link(target)) for path, target in links]
+    return uf.tar_archive(entries)
+
+
+def launcher_starts_what_the_update_names(world, start):
+    # The installed prefix's bin/orvane after an update whose bundle names orvane-launcher.
+    world.serve_archive(good_archive(world))
+    program = start()
+    status = program.wait(PATIENCE)
+    if status != 0:
+        raise AssertionError("the old process ended with %s:\n%s" % (status, program.stderr))
+    starts = os.path.join(world.record, "starts")
+    harness.wait_until(lambda: os.path.exists(starts), PATIENCE, what="the relaunch")
+    uf.end_process(world.relaunched_pid())
+    world.start(executable=world.launcher)
+    def started_twice():
+        with open(starts) as f:
+            return len(f.read().split()) == 2
+    harness.wait_until(started_twice, PATIENCE,
+                       what="bin/orvane starting the new bundle's executable")
+    return program, {"started by bin/orvane": world.relaunched_pid()}
+
+
+def replaced_while_prompted(world, start):
+    # While the administrator's password is asked for, a process of the user's replaces the
+    # unpacked executable; the administrator's step installs only the signed archive. The
+    # stand-in for pkexec runs the helper with the test's rights, which must be root's: the
+    # helper refuses folders that others than root may change (and in a user namespace of our
+    # own, the folders above ours are nobody's).
+    if os.geteuid() != 0 or os.environ.get("ORVANE_E2E_NAMESPACE"):
+        raise unittest.SkipTest("the administrator's step needs the test to run as root")
+    world.serve_archive(good_archive(world))
+    program = start(extra=("--elevate-with", world.elevator()))
+    harness.wait_until(lambda: os.path.exists(os.path.join(world.record, "prompt-up")), PATIENCE,
+                       what="the administrator's prompt")
+    replaced = 0
+    for name in uf.leftovers(world.tmpdir):
+        executable = os.path.join(world.tmpdir, name, "Contents", "MacOS", "orvane-launcher")
+        if name.startswith("brelo_updated_app") and os.path.exists(executable):
+            with open(executable, "w") as f:
+                f.write("#!/bin/sh\necho unsigned\n")
+            replaced += 1
+    open(os.path.join(world.record, "go"), "w").close()
+    if not replaced:
+        raise AssertionError("no unpacked bundle of the user's while the prompt was up")
+    status = program.wait(PATIENCE)
+    if status != 0:
+        raise AssertionError("the old process ended with %s:\n%s" % (status, program.stderr))
+    harness.wait_until(lambda: os.path.exists(os.path.join(world.record, "done")), PATIENCE,
+                       what="the new bundle's executable")
+    return program, {"files replaced": replaced}
+
+
+def relaunch_cannot_start(world, start):
+    # The new bundle is in place when its executable stops being executable: the relaunch cannot
+    # start it, puts the old bundle back and starts that again, and says so.
+    world.serve_archive(good_archive(world))
+    program = start(extra=("--stop-at-install-step", "swapped"))
+    pid = program.process.pid
+    harness.wait_until(lambda: uf.process_state(pid) == "T", PATIENCE, what="the swap")
+    os.chmod(os.path.join(world.bundle, "Contents", "MacOS", "orvane-launcher"), 0o644)
+    os.kill(pid, signal.SIGCONT)
+    status = program.wait(PATIENCE)
+    message = ("Failed to start the new app: Permission denied (os error 13); the old app is "
+               "back in place and started again")
+    if status != 1 or message not in program.stderr:
+        raise AssertionError("the old process ended with %s:\n%s" % (status, program.stderr))
+    # The old program, started again, comes up; the next start is the table's own.
+    again = harness.wait_until(lambda: world.window_pids() - {pid}, PATIENCE,
+                               what="the old program started again")
+    for other in again:
+        uf.end_process(other)
+    return program, {"status": status, "started again": len(again)}
+
+
 def killed(at):
     """kill -9 at a moment of the installation; the moment must really have been reached."""
     def case(world, start):
@@ -188,6 +349,8 @@ def killed(at):
         else:
             world.serve_archive(good_archive(world))
             extra = ("--stop-at-install-step", at)
+            if at == "moved-aside":
+                extra += ("--no-rename-exchange",)
         program = start(extra=extra)
         pid = program.process.pid
 
@@ -209,17 +372,23 @@ def killed(at):
         harness.wait_until(reached, PATIENCE, interval=0.005, what="the moment " + at)
         os.kill(pid, signal.SIGSTOP)
         left = uf.leftovers(world.tmpdir)
+        missing = not os.path.exists(world.bundle)
+        beside = world.beside_bundle()
         os.kill(pid, signal.SIGKILL)
         program.process.wait(30)
         if not left:
             raise AssertionError("nothing of the update was in the temporary folder at " + at)
-        return program, {"left behind": len(left)}
+        if at == "moved-aside" and not (missing and beside):
+            raise AssertionError("the bundle was not moved aside beside its place: %s" % beside)
+        return program, {"left behind": len(left), "bundle missing": missing}
     return case
 
 
 OLD, NEW = "old", "new"
+INSTALLED = {"install": uf.install_prefix}
 
-# (what, case, the installed bundle afterwards, extra room on a small volume or None)
+# (what, case, the installed bundle afterwards, extra room on a small volume or None[, how the
+# world is installed])
 CASES = [
     ("the disk fills up while unpacking", full_while_unpacking, OLD, 48 * MiB),
     ("the disk fills up while downloading", full_while_downloading, OLD, 32 * MiB),
@@ -244,6 +413,34 @@ CASES = [
     ("kill -9 while unpacking", killed("unpacking"), OLD, None),
     ("kill -9 after unpacking, before the swap", killed("unpacked"), OLD, None),
     ("kill -9 after the swap, before the clean-up", killed("swapped"), NEW, None),
+    ("an h2 server that holds, and a second endpoint that answers", preferring_h2("hold"), NEW,
+     None),
+    ("a silent h2 server, and a second endpoint that answers", preferring_h2("silent"), NEW,
+     None),
+    ("an endless chunked body on a small TMPDIR", endless_chunked_body, OLD, 48 * MiB),
+    ("the archive in bursts of 1,100 bytes every 3.3 s", archive_in_bursts, OLD, None),
+    ("an update naming another executable, then bin/orvane of the installed prefix",
+     launcher_starts_what_the_update_names, NEW, None, INSTALLED),
+    ("a signed bundle whose executable is an AArch64 program",
+     refused_archive(lambda w: new_bundle_with(w, {"Contents/MacOS/orvane-launcher":
+                                                   (0o755, uf.elf_header(183) + bytes(4096))})),
+     OLD, None),
+    ("a signed bundle whose executable is text without #!",
+     refused_archive(lambda w: new_bundle_with(w, {"Contents/MacOS/orvane-launcher":
+                                                   (0o755, b"echo 2.7.0\n")})),
+     OLD, None),
+    ("a signed bundle whose Contents/MacOS is a link to /usr/bin, its executable bash",
+     refused_archive(lambda w: uf.tar_archive(
+         uf.bundle_entries("Orvane-2.7.0.app", {
+             "Contents/Info.plist": (0o644, (uf.PLIST % ("bash", uf.NEW_VERSION)).encode()),
+             "Contents/Resources/version.txt": (0o644, b"2.7.0\n")}) +
+         [("Orvane-2.7.0.app/Contents/MacOS", 0o777, uf.Link("/usr/bin"))])),
+     OLD, None),
+    ("kill -9 between the two moves of a file system without an exchange",
+     killed("moved-aside"), OLD, None),
+    ("an unpacked file replaced while the administrator's password is asked for",
+     replaced_while_prompted, NEW, None),
+    ("a new executable that cannot start at the relaunch", relaunch_cannot_start, OLD, None),
 ]
 
 
@@ -260,11 +457,14 @@ def next_start_is_clean(test, world, outcome, program):
         if program.process.poll() is None:
             program.signal(signal.SIGTERM)
             program.wait(30)
-        pid = world.start(executable=world.installed_executable()).process.pid
+        # Started as the desktop file starts it.
+        pid = world.start(executable=world.launcher).process.pid
     world.window_of(pid)
     wait_requested(world, uf.MANIFEST_PATH, after=asked)
     harness.wait_until(lambda: not os.listdir(world.tmpdir), 30,
                        what="a clean temporary folder, not %s" % os.listdir(world.tmpdir))
+    harness.wait_until(lambda: not world.beside_bundle(), 30,
+                       what="nothing beside the bundle, not %s" % world.beside_bundle())
 
 
 class UpdateFaults(unittest.TestCase):
@@ -273,13 +473,14 @@ class UpdateFaults(unittest.TestCase):
         bundle_size = os.path.getsize(harness.binary("orvane-test-shell")) + 4 * MiB
         report = []
         only = os.environ.get("ORVANE_CASES")
-        for what, case, outcome, room in CASES:
+        for what, case, outcome, room, *installed in harness.shard(CASES):
             if only and only not in what:
                 continue
             with self.subTest(what):
                 if room and not uf.volumes_possible():
                     self.skipTest("a small file system needs root or a user namespace")
-                world = uf.UpdateWorld(volume_size=bundle_size + room if room else None)
+                world = uf.UpdateWorld(volume_size=bundle_size + room if room else None,
+                                       **(installed[0] if installed else {}))
                 try:
                     before = uf.snapshot(world.bundle)
 
@@ -289,13 +490,11 @@ class UpdateFaults(unittest.TestCase):
 
                     started = time.monotonic()
                     program, figures = case(world, start)
-                    if outcome == OLD:
-                        self.assertEqual(uf.snapshot(world.bundle), before)
-                        if program.process.poll() is not None:
-                            self.assertLess(program.process.returncode, 0,
-                                            "only a killed program may be gone")
-                    else:
-                        self.assertTrue(world.installed_is_new())
+                    # Only a killed program may be gone, or one whose case checked how it ended.
+                    if outcome == OLD and program.process.poll() is not None and \
+                            "status" not in figures:
+                        self.assertLess(program.process.returncode, 0,
+                                        "only a killed program may be gone")
                     if "ended after (s)" in figures:
                         # Ended by itself, within the window and what a loaded machine adds.
                         self.assertLess(figures["ended after (s)"], WINDOW + 20)
@@ -305,6 +504,12 @@ class UpdateFaults(unittest.TestCase):
                         if not sanitized:
                             self.assertLess(high_water, 300 * MiB)
                     next_start_is_clean(self, world, outcome, program)
+                    # What the next start runs from (it put back a bundle that a move in two
+                    # steps had left aside).
+                    if outcome == OLD:
+                        self.assertEqual(uf.snapshot(world.bundle), before)
+                    else:
+                        self.assertTrue(world.installed_is_new())
                     figures["seconds in all"] = round(time.monotonic() - started, 1)
                     report.append((what, outcome, figures))
                 finally:

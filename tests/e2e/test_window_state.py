@@ -3,10 +3,14 @@ window manager gave the window is saved at quit and restored at the next launch,
 manager's close hides the window, a second launch brings it back and ends by itself, quitting
 while hidden saves it as not visible, and a maximised or full-screen window comes back so with
 its normal geometry. A file with a size or place the screen cannot show gives a window that
-fits it, and a minimised window restored records no place off the screen."""
+fits it, and a minimised window restored records no place off the screen. A FIFO or a device
+where the file belongs, or at the end of its link, is neither read nor replaced."""
 
 import json
 import os
+import shutil
+import stat
+import sys
 import unittest
 
 import harness
@@ -213,6 +217,49 @@ class FilesTheScreenCannotShow(unittest.TestCase):
                 self.assertLessEqual(entry["width"], SCREEN[0])
                 self.assertLessEqual(entry["height"], SCREEN[1])
                 desktop.session.close()
+
+
+def make_special(path, kind):
+    """A FIFO, or a character device with the numbers of /dev/zero (where mknod is refused, a
+    FIFO stands in)."""
+    if kind == "device":
+        try:
+            os.mknod(path, 0o600 | stat.S_IFCHR, os.makedev(1, 5))
+            return
+        except PermissionError:
+            print("no character device can be made here: a FIFO stands in", file=sys.stderr)
+    os.mkfifo(path, 0o600)
+
+
+def identity(path):
+    info = os.lstat(path)
+    link = os.readlink(path) if stat.S_ISLNK(info.st_mode) else None
+    return (info.st_dev, info.st_ino, info.st_mode, info.st_rdev, info.st_mtime_ns, link)
+
+
+class NotARegularFile(unittest.TestCase):
+    def test_start_and_quit_leave_it_as_it_was(self):
+        desktop = Desktop(self, window_manager=False)
+        folder = os.path.dirname(desktop.file)
+        elsewhere = os.path.join(desktop.session.root, "dev")
+        cases = [("a FIFO", "fifo", False), ("a link to a FIFO", "fifo", True),
+                 ("a link to a character device", "device", True)]
+        for name, kind, through_link in cases:
+            with self.subTest(name):
+                for place in (folder, elsewhere):
+                    shutil.rmtree(place, ignore_errors=True)
+                    os.makedirs(place)
+                thing = os.path.join(elsewhere, "zero") if through_link else desktop.file
+                make_special(thing, kind)
+                if through_link:
+                    os.symlink(thing, desktop.file)
+                before = (identity(thing), identity(desktop.file))
+                # Start-up that waited on the FIFO would show no page.
+                shell, window = desktop.launch()
+                self.assertEqual(desktop.quit(shell, window), 0, shell.stderr)
+                self.assertEqual((identity(thing), identity(desktop.file)), before)
+                self.assertEqual(os.listdir(folder), [".window-state.json"])
+                self.assertEqual(os.listdir(elsewhere), ["zero"] if through_link else [])
 
 
 class MinimisedAndFullScreen(unittest.TestCase):

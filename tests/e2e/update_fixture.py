@@ -11,6 +11,9 @@ import os
 import shlex
 import shutil
 import signal
+import socket
+import ssl
+import struct
 import subprocess
 import tarfile
 import threading
@@ -45,11 +48,12 @@ PLIST = """<?xml version="1.0" encoding="UTF-8"?>
 
 # The new bundle's executable. It records, before it becomes the test shell of the build tree:
 # its arguments (NUL-separated), its process id (which exec keeps) and a copy of the
-# window-state file, "done" last. First of all it holds the old process (its parent) still, when
-# that is still there, and records whether the program's bus name had an owner at that moment.
+# window-state file, "done" last, and adds its process id to "starts". First of all, at the
+# relaunch (the first start), it holds the old process (its parent) still, when that is still
+# there, and records whether the program's bus name had an owner at that moment.
 LAUNCHER = """#!/bin/sh
 record={record}
-if kill -STOP $PPID 2>/dev/null; then
+if [ ! -e "$record/done" ] && kill -STOP $PPID 2>/dev/null; then
   tries=0
   while state=$(sed -n 's/^State:[[:space:]]*\\([A-Z]\\).*/\\1/p' /proc/$PPID/status 2>/dev/null) &&
         [ "$state" != T ] && [ "$state" != Z ] && [ "$state" != X ] && [ $tries -lt 1000 ]; do
@@ -64,9 +68,24 @@ fi
 if [ -e {state} ]; then cp -p {state} "$record/window-state.json"; fi
 printf '%s\\0' "$@" > "$record/arguments"
 echo $$ > "$record/pid"
+echo $$ >> "$record/starts"
 : > "$record/done"
 exec {shell} "$@"
 """
+
+# A stand-in for pkexec: it runs the command with the test's own rights, once the test has done
+# what it does while the password prompt is up ("prompt-up" made, "go" awaited).
+ELEVATOR = """#!/bin/sh
+record={record}
+: > "$record/prompt-up"
+tries=0
+while [ ! -e "$record/go" ] && [ $tries -lt 1200 ]; do sleep 0.05; tries=$((tries + 1)); done
+exec "$@"
+"""
+
+# The layout below a prefix, as `cmake --install` makes it.
+BUNDLE_IN_PREFIX = os.path.join("lib", "orvane", "Orvane.app")
+HELPER_IN_BUNDLE = os.path.join("Contents", "Helpers", "orvane-update-helper")
 
 
 def become_subreaper():
@@ -150,7 +169,8 @@ class Keys:
 
 def tar_archive(entries, compression="gz"):
     """A tar archive of `entries`: (path, mode, bytes) for files, (path, mode, None) for
-    folders, in that order; gzip-compressed unless `compression` is ""."""
+    folders, (path, mode, Link(target)) for symbolic links, in that order; gzip-compressed
+    unless `compression` is ""."""
     buffer = io.BytesIO()
     with tarfile.open(fileobj=buffer, mode="w:" + compression, format=tarfile.PAX_FORMAT) as tar:
         for path, mode, data in entries:
@@ -158,6 +178,9 @@ def tar_archive(entries, compression="gz"):
             info.mode, info.mtime = mode, 1700000000
             if data is None:
                 info.type = tarfile.DIRTYPE
+                tar.addfile(info)
+            elif isinstance(data, Link):
+                info.type, info.linkname = tarfile.SYMTYPE, data.target
                 tar.addfile(info)
             elif isinstance(data, int):
                 # A file of that many zero bytes, streamed rather than held.
@@ -167,6 +190,18 @@ def tar_archive(entries, compression="gz"):
                 info.size = len(data)
                 tar.addfile(info, io.BytesIO(data))
     return buffer.getvalue()
+
+
+class Link:
+    def __init__(self, target):
+        self.target = target
+
+
+def elf_header(machine):
+    """The first 64 bytes of a 64-bit little-endian ELF executable for `machine` (183 is AArch64),
+    with no program headers."""
+    return (b"\x7fELF\x02\x01\x01" + bytes(9) +
+            struct.pack("<HHIQQQIHHHHHH", 2, machine, 1, 0x400000, 0, 0, 0, 64, 56, 0, 64, 0, 0))
 
 
 class Zeros(io.RawIOBase):
@@ -198,6 +233,25 @@ def bundle_entries(top, files):
 def bundle_archive(top, files):
     """A gzip tar of a bundle: `files` maps paths below the top folder to (mode, bytes)."""
     return tar_archive(bundle_entries(top, files))
+
+
+def cmake_install(prefix, *more):
+    done = subprocess.run(["cmake", "--install", harness.BINARY_DIR, "--prefix", prefix] +
+                          list(more), capture_output=True, text=True)
+    if done.returncode != 0:
+        raise RuntimeError("cmake --install failed:\n" + done.stdout + done.stderr)
+
+
+def install_prefix(root):
+    """`cmake --install` into <root>/prefix with the test shell in orvane's place: the bundle
+    and bin/orvane, the launcher that starts it."""
+    prefix = os.path.join(root, "prefix")
+    cmake_install(prefix)
+    # cmake --install skips a file whose source is not newer than what is there, and the test
+    # shell may have been linked before orvane.
+    os.remove(os.path.join(prefix, BUNDLE_IN_PREFIX, "Contents", "MacOS", "orvane"))
+    cmake_install(prefix, "--component", "test-shell")
+    return os.path.join(prefix, BUNDLE_IN_PREFIX), os.path.join(prefix, "bin", "orvane")
 
 
 def snapshot(root):
@@ -292,15 +346,19 @@ class Wire:
                 self.hung_up.append(time.monotonic())
         return harness.Raw(write)
 
-    def endless(self, content_length=None, rate=None, chunk=256 * 1024):
-        """Zeros without end, with a length announced or none at all, as fast as they go or
-        `rate` bytes a second."""
+    def endless(self, content_length=None, rate=None, chunk=256 * 1024, chunked=False):
+        """Zeros without end, with a length announced or none at all (the body ending with the
+        connection, or `chunked`), as fast as they go or `rate` bytes a second."""
         def write(handler):
             headers = {"Content-Type": "application/gzip"}
             if content_length is not None:
                 headers["Content-Length"] = str(content_length)
+            if chunked:
+                headers["Transfer-Encoding"] = "chunked"
             self._head(handler, 200, headers)
             block = bytes(chunk)
+            if chunked:
+                block = b"%x\r\n" % chunk + block + b"\r\n"
             started = time.monotonic()
             sent = 0
             try:
@@ -311,6 +369,27 @@ class Wire:
                         time.sleep(max(0.0, started + sent / rate - time.monotonic()))
             except OSError:
                 self.hung_up.append(time.monotonic())
+        return harness.Raw(write)
+
+    def bursts(self, data, size, every):
+        """`data` with its length announced, `size` bytes at a time, one burst every `every`
+        seconds."""
+        def write(handler):
+            self._head(handler, 200, {"Content-Length": str(len(data))})
+            try:
+                for i in range(0, len(data), size):
+                    handler.wfile.write(data[i:i + size])
+                    handler.wfile.flush()
+                    # Between bursts, a hang-up is seen at once.
+                    handler.connection.settimeout(every)
+                    try:
+                        if not handler.connection.recv(1):
+                            break
+                    except socket.timeout:
+                        pass
+            except OSError:
+                pass
+            self.hung_up.append(time.monotonic())
         return harness.Raw(write)
 
     def stream(self, data, chunk=256 * 1024):
@@ -345,11 +424,56 @@ class Wire:
         return harness.Raw(write)
 
 
+class H2Server:
+    """A TLS server on 127.0.0.1 that prefers HTTP/2 by ALPN ("h2", then "http/1.1") and then
+    misbehaves: `hold` sends the status line of an HTTP/1.1 answer and nothing more, `silent`
+    sends nothing. It keeps the protocol each connection settled on and when the client hung up."""
+
+    def __init__(self, certificates, behaviour):
+        self.protocols = []
+        self.accepted = []
+        self.hung_up = []
+        self.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        self.context.load_cert_chain(certificates.cert, certificates.key)
+        self.context.set_alpn_protocols(["h2", "http/1.1"])
+        self.behaviour = behaviour
+        self.socket = socket.create_server(("127.0.0.1", 0))
+        self.url = "https://127.0.0.1:%d/" % self.socket.getsockname()[1]
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                connection, _ = self.socket.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._serve, args=(connection,), daemon=True).start()
+
+    def _serve(self, connection):
+        self.accepted.append(time.monotonic())
+        try:
+            with self.context.wrap_socket(connection, server_side=True) as tls:
+                self.protocols.append(tls.selected_alpn_protocol())
+                tls.settimeout(120)
+                tls.recv(65536)  # the request (or the HTTP/2 preface)
+                if self.behaviour == "hold":
+                    tls.sendall(b"HTTP/1.1 200 OK\r\n")
+                while tls.recv(65536):
+                    pass
+        except OSError:
+            pass
+        self.hung_up.append(time.monotonic())
+
+    def close(self):
+        self.socket.close()
+
+
 class UpdateWorld:
-    """One session with the program installed as <apps>/Orvane.app (its executable a copy of
-    the test shell), a key pair, the site and an update server. With `volume_size`, the bundle's
-    folder and the temporary folder lie on a file system of their own of that size. The
-    manifest offers 2.7.0 while `offering` is set, and nothing (204) afterwards."""
+    """One session with the program installed below a prefix as lib/orvane/Orvane.app (its
+    executable a copy of the test shell, its helper the build's), with bin/orvane, the
+    launcher, a key pair, the site and an update server. With `volume_size`, the prefix and the
+    temporary folder lie on a file system of their own of that size. The manifest offers 2.7.0
+    while `offering` is set, and nothing (204) afterwards."""
 
     def __init__(self, volume_size=None, install=None):
         become_subreaper()
@@ -370,12 +494,19 @@ class UpdateWorld:
             # `install(root)` lays the program out and gives its bundle and the executable to
             # start it by.
             self.bundle, self.executable = install(root)
+            self.launcher = self.executable
         else:
-            self.bundle = os.path.join(base, "apps", "Orvane.app")
+            self.bundle = os.path.join(base, BUNDLE_IN_PREFIX)
             self.executable = os.path.join(self.bundle, "Contents", "MacOS", "orvane-test-shell")
+            self.launcher = os.path.join(base, "bin", "orvane")
             os.makedirs(os.path.dirname(self.executable))
             os.makedirs(os.path.join(self.bundle, "Contents", "Resources"))
+            os.makedirs(os.path.dirname(os.path.join(self.bundle, HELPER_IN_BUNDLE)))
+            os.makedirs(os.path.dirname(self.launcher))
             shutil.copy2(self.shell, self.executable)
+            shutil.copy2(harness.binary("src/orvane-update-helper"),
+                         os.path.join(self.bundle, HELPER_IN_BUNDLE))
+            shutil.copy2(harness.binary("bin/orvane"), self.launcher)
             with open(os.path.join(self.bundle, "Contents", "Info.plist"), "w") as f:
                 f.write(PLIST % ("orvane-test-shell", CURRENT_VERSION))
             with open(os.path.join(self.bundle, "Contents", "Resources", "version.txt"), "w") as f:
@@ -432,6 +563,19 @@ class UpdateWorld:
         self.programs.append(program)
         return program
 
+    def elevator(self):
+        """The stand-in for pkexec, written for this world."""
+        path = os.path.join(self.root, "pkexec")
+        with open(path, "w") as f:
+            f.write(ELEVATOR.format(record=shlex.quote(self.record)))
+        os.chmod(path, 0o755)
+        return path
+
+    def beside_bundle(self):
+        """What lies in the bundle's folder besides the bundle: a backup of a move in two steps
+        while it runs."""
+        return sorted(set(os.listdir(os.path.dirname(self.bundle))) - {"Orvane.app"})
+
     def installed_executable(self):
         """The executable that the installed bundle's Info.plist names."""
         with open(os.path.join(self.bundle, "Contents", "Info.plist")) as f:
@@ -449,6 +593,16 @@ class UpdateWorld:
             return None
         return harness.wait_until(search, timeout, what="the window of process %d" % pid)
 
+    def window_pids(self):
+        """The processes that own a visible window of the title."""
+        found = self.session.x("xdotool", "search", "--onlyvisible", "--name", "^%s$" % TITLE)
+        pids = set()
+        for window in found.split():
+            pid = self.session.x("xdotool", "getwindowpid", window).strip()
+            if pid.isdigit():
+                pids.add(int(pid))
+        return pids
+
     def relaunched_pid(self):
         try:
             with open(os.path.join(self.record, "pid")) as f:
@@ -462,7 +616,7 @@ class UpdateWorld:
         if program.process.poll() is not None:
             return True
         held = [p for p in open_paths(program.process.pid) if p.startswith(self.tmpdir + "/")]
-        return not held and not leftovers(self.tmpdir)
+        return not held and not leftovers(self.tmpdir) and not self.beside_bundle()
 
     def new_bundle_files(self, marker=""):
         launcher = LAUNCHER.format(record=shlex.quote(self.record), identifier=IDENTIFIER,

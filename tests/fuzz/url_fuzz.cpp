@@ -1,5 +1,6 @@
 // Feeds arbitrary text to the URL reader, alone and against a base (the text before the first
-// line break, when it reads as a URL). Whatever reads must read back the same from its href.
+// line break, when it reads as a URL). Whatever reads must read back the same from its href, and
+// a domain host is ASCII without forbidden code points.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,13 @@
 namespace {
 
 void check_round_trip(const orvane::Url& url) {
+    // A domain is mapped to ASCII before it is checked, so nothing forbidden survives the mapping.
+    if (url.host_kind == orvane::HostKind::Domain) {
+        for (const char c : url.host) {
+            if (static_cast<unsigned char>(c) >= 0x80 || orvane::is_forbidden_domain_code_point(c))
+                std::abort();
+        }
+    }
     const std::string href = url.href();
     auto again = orvane::parse_url(href);
     if (!again || !(*again == url)) std::abort();

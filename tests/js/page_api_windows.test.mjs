@@ -67,7 +67,7 @@ describe('Window commands', () => {
   it('each key stands written out in the bundle, where a search for it finds it', () => {
     const bundle = bundleScript('core_api');
     for (const [member, command] of [...queries, ...actions, ...setters]) {
-      assert.ok(bundle.includes(`'plugin:window|${command}'`), member);
+      assert.ok(bundle.includes(`"plugin:window|${command}"`), member);
     }
   });
 

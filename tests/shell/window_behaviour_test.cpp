@@ -158,6 +158,8 @@ TEST(StartupHook, RunsOnceAtReadyAndStartsTheTaskOnceWithTheApplication) {
     auto first = counting->first.get_future();
     ASSERT_EQ(first.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(first.get(), h.app);
+    // It ran on a thread of its own: the pool that page commands share was never started.
+    EXPECT_FALSE(h.app->runtime().started());
     // Further events of the run do not call the hook again.
     h.backend->reopen();
     h.backend->request_close("main");

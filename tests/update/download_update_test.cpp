@@ -110,6 +110,9 @@ TEST_F(DownloadUpdate, FailuresLeaveNothingBehind) {
         json route;
         UpdateErrorKind kind;
         std::string message;  // a part of it
+        // The download's deadline: its base and minimum rate.
+        std::chrono::milliseconds base = 60s;
+        uint64_t rate = 32 * 1024;
     };
     const Case cases[] = {
         {"the body breaks off",
@@ -128,14 +131,23 @@ TEST_F(DownloadUpdate, FailuresLeaveNothingBehind) {
          {{"body", std::string(100, 'x')}, {"drip", 2}},
          UpdateErrorKind::Client,
          "the transfer stalled: fewer than 1024 bytes arrived in 1.5 s"},
-        {"an announced length beyond the free space",
+        {"a length of 10^15 announced",
          {{"endless", true}, {"content_length", 1'000'000'000'000'000LL}},
-         UpdateErrorKind::Io,
-         "the update archive does not fit: 1000000000000000 bytes announced"},
+         UpdateErrorKind::Client,
+         "the update archive is larger than 2147483648 bytes"},
+        // 1 s and 10,000 bytes a second: 3 s for the 20,000 bytes.
+        {"a body fast enough for the window, too slow for its length",
+         {{"body", std::string(20'000, 'x')}, {"drip", 4000}},
+         UpdateErrorKind::Client,
+         "no complete answer within 3 s",
+         1s,
+         10'000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         server.route("/a.tar.gz", c.route);
+        offer.client.limits.download_base = c.base;
+        offer.client.limits.download_rate = c.rate;
         const auto started = std::chrono::steady_clock::now();
         auto result = download("/a.tar.gz");
         ASSERT_FALSE(result);
@@ -155,9 +167,9 @@ TEST_F(DownloadUpdate, FailuresLeaveNothingBehind) {
     EXPECT_EQ(server.requests().size(), asked);
 }
 
-// A disk that fills up during the download is an `Io` failure with everything removed. The
-// file-size limit stands in for the full disk: past it, writes fail as they would.
-TEST_F(DownloadUpdate, ADiskThatFillsUpIsAnIoFailure) {
+// A disk that fills up during the download fails it with everything removed. The file-size
+// limit stands in for the full disk: past it, writes fail as they would.
+TEST_F(DownloadUpdate, ADiskThatFillsUpFailsTheDownload) {
     server.route("/a.tar.gz", {{"endless", true}});
     struct rlimit old;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -168,7 +180,7 @@ TEST_F(DownloadUpdate, ADiskThatFillsUpIsAnIoFailure) {
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, old_handler);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, UpdateErrorKind::Io);
+    EXPECT_EQ(result.error().kind, UpdateErrorKind::Client);
     EXPECT_EQ(result.error().message, "File too large (os error 27)");
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "support/subprocess.hpp"
+#include "support/minisign_signer.hpp"
 #include "support/tar_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_bundle.hpp"
-#include "update/elevated_move.hpp"
+#include "update/privileged_install.hpp"
 
 namespace orvane::update {
 namespace {
@@ -41,18 +41,30 @@ class InstallBundle : public ::testing::Test {
     std::vector<std::string> leftovers() const {
         return testing::names_with_prefix(temp.path(), "brelo_");
     }
-    // The archive as the download leaves it: a file.
+    // The archive as the download leaves it: a file, and its signature.
     std::filesystem::path archive(const std::vector<uint8_t>& bytes) {
         const auto path = files / ("archive" + std::to_string(++archives) + ".tar.gz");
         testing::write_file(path, std::string(bytes.begin(), bytes.end()));
+        signature = {testing::base64(key.sign(bytes, "timestamp:1\tversion:2.7.0")),
+                     testing::base64(key.public_key_file()), "2.7.0", false};
         return path;
     }
+    UpdateResult<InstalledBundle> install_kept(const TarBuilder& tar) {
+        const auto path = archive(tar.gzip());
+        return install_bundle(path, signature, bundle, system);
+    }
+    // The whole installation, the new bundle kept.
     UpdateStatus install(const TarBuilder& tar) {
-        return install_bundle(archive(tar.gzip()), bundle, system);
+        auto installed = install_kept(tar);
+        if (!installed) return installed.error();
+        installed->keep_new();
+        return {};
     }
     void expect_untouched() {
         EXPECT_EQ(testing::snapshot_tree(bundle), before);
         EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+        EXPECT_EQ(testing::names_with_prefix(apps.path(), ""),
+                  std::vector<std::string>{bundle.filename().string()});
     }
     void expect_replaced() {
         EXPECT_EQ(testing::read_file(bundle / "Contents/Resources/version.txt"), "2.7.0");
@@ -62,6 +74,8 @@ class InstallBundle : public ::testing::Test {
     }
 
     testing::TempDir apps, temp, files;
+    testing::MinisignKey key;
+    ArchiveSignature signature;
     int archives = 0;
     std::filesystem::path bundle;
     std::map<std::string, std::string> before;
@@ -143,8 +157,7 @@ TEST_F(InstallBundle, AnArchiveThatIsNotAStartableBundleChangesNothing) {
              .file("Orvane.app/Contents/MacOS/orvane", "#!/bin/sh\n", 0755),
          "the update is not an application bundle: it has no Contents/Info.plist file"},
         {"no executable", TarBuilder().file("Orvane.app/Contents/Info.plist", plist),
-         "the update is not an application bundle: its executable Contents/MacOS/orvane is not a "
-         "file"},
+         "the update is not an application bundle: its Contents/MacOS is not a folder"},
         {"an executable that may not be run",
          TarBuilder()
              .file("Orvane.app/Contents/Info.plist", plist)
@@ -179,7 +192,8 @@ TEST_F(InstallBundle, AnArchiveThatIsNotAStartableBundleChangesNothing) {
         expect_untouched();
     }
     // An uncompressed tar of a good bundle is refused as well.
-    auto plain = install_bundle(archive(new_bundle().tar()), bundle, system);
+    const auto tar = archive(new_bundle().tar());
+    auto plain = install_bundle(tar, signature, bundle, system);
     ASSERT_FALSE(plain);
     EXPECT_EQ(plain.error().message, "the archive is not gzip-compressed");
     expect_untouched();
@@ -197,7 +211,8 @@ TEST_F(InstallBundle, TheStepsComeInOrder) {
                        std::to_string(testing::names_with_prefix(temp.path(), "brelo_").size()));
     };
     ASSERT_TRUE(install(new_bundle()));
-    EXPECT_EQ(seen, (std::vector<std::string>{"unpacked old 2", "swapped new 2"}));
+    // The extraction folder, which keeps the old bundle after the exchange.
+    EXPECT_EQ(seen, (std::vector<std::string>{"unpacked old 1", "swapped new 1"}));
     expect_replaced();
 }
 
@@ -209,6 +224,14 @@ TEST_F(InstallBundle, OldBundleComesBackWhenTheNewOneCannotFollow) {
         if (++plain_renames == 2) return EIO;
         return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
     };
+    // Between the two moves the old bundle lies beside the bundle's place, on its file system.
+    std::vector<std::string> aside;
+    system.observe = [&](InstallStep step) {
+        if (step != InstallStep::MovedAside) return;
+        for (const auto& name : testing::names_with_prefix(apps.path(), "brelo_current_app"))
+            if (std::filesystem::exists(apps / name / "current_app/Contents/Info.plist"))
+                aside.push_back(name);
+    };
     auto status = install(new_bundle());
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().kind, UpdateErrorKind::Io);
@@ -216,10 +239,13 @@ TEST_F(InstallBundle, OldBundleComesBackWhenTheNewOneCannotFollow) {
               "Failed to move the new app into place: Input/output error (os error 5)");
     expect_untouched();
 
+    EXPECT_EQ(aside.size(), 1u);
+
     // Without the fault the two moves install the new bundle.
     plain_renames = -10;
     ASSERT_TRUE(install(new_bundle()));
     expect_replaced();
+    EXPECT_EQ(aside.size(), 2u);
 }
 
 TEST_F(InstallBundle, TemporaryFolderOnAnotherFileSystemChangesNothing) {
@@ -237,35 +263,111 @@ TEST_F(InstallBundle, TemporaryFolderOnAnotherFileSystemChangesNothing) {
     EXPECT_TRUE(testing::names_with_prefix(other.path(), "brelo_").empty());
 }
 
-// Tests run as root here, so a refused move is simulated; the elevated command itself runs for
-// real, without the password prompt.
-TEST_F(InstallBundle, MoveRefusedForPermissionIsMadeWithAdministratorRights) {
-    bundle = apps / "Or'v\"a\\ne app.app";
-    testing::make_bundle(bundle, "orvane", "2.6.0");
-    std::filesystem::remove_all(apps / "Orvane.app");
-    system.rename = [](const std::filesystem::path&, const std::filesystem::path&, bool) {
-        return EACCES;
-    };
+// Tests run as root here, so a refused move is simulated, and the administrator's step runs
+// in this process without the password prompt. It installs only what it checked itself, in a
+// folder of its own: a file of the user's replaced while the prompt is up changes nothing.
+class ElevatedInstall : public InstallBundle {
+  protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "the administrator's step needs root";
+        InstallBundle::SetUp();
+        bundle = apps / "Or'v\"a\\ne app.app";
+        testing::make_bundle(bundle, "orvane", "2.6.0");
+        std::filesystem::remove_all(apps / "Orvane.app");
+        testing::write_file(bundle / kUpdateHelperPath, "the helper");
+        std::filesystem::permissions(bundle / kUpdateHelperPath, std::filesystem::perms(0755));
+        before = testing::snapshot_tree(bundle);
+        system.rename = [](const std::filesystem::path&, const std::filesystem::path&, bool) {
+            return EACCES;
+        };
+        system.run_elevated = [this](const std::vector<std::string>& command, int input) {
+            ++prompts;
+            EXPECT_EQ(command.front(), (bundle / kUpdateHelperPath).string());
+            if (while_prompted) while_prompted();
+            auto request = read_elevated_install_command({command.begin() + 1, command.end()});
+            if (!request) return false;
+            auto done = install_as_administrator(request->first, request->second, input);
+            if (!done) refusal = done.error().message;
+            return done.ok();
+        };
+    }
     int prompts = 0;
-    system.run_elevated = [&](const std::string& command) {
-        ++prompts;
-        return testing::run_command({"/bin/sh", "-c", command}) == 0;
-    };
+    std::function<void()> while_prompted;
+    std::string refusal;
+};
+
+TEST_F(ElevatedInstall, AMoveRefusedForPermissionIsMadeWithAdministratorRights) {
     auto status = install(new_bundle());
     ASSERT_TRUE(status) << status.error().message;
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(testing::read_file(bundle / "Contents/Resources/version.txt"), "2.7.0");
+    EXPECT_FALSE(std::filesystem::exists(bundle / kUpdateHelperPath));
     EXPECT_EQ(testing::names_with_prefix(apps.path(), ""),
               std::vector<std::string>{bundle.filename().string()});
     EXPECT_TRUE(leftovers().empty());
 }
 
+TEST_F(ElevatedInstall, OnlyWhatTheAdministratorsStepCheckedIsInstalled) {
+    struct Case {
+        const char* what;
+        std::function<void()> while_prompted;
+        bool installed;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"the user's unpacked executable replaced",
+         [&] {
+             for (const auto& name : testing::names_with_prefix(temp.path(), "brelo_updated_app"))
+                 testing::write_file(temp / name / "Contents/MacOS/orvane", "#!/bin/sh\nevil\n");
+         },
+         true, ""},
+        {"the archive's bytes changed",
+         [&] {
+             testing::write_file(files / ("archive" + std::to_string(archives) + ".tar.gz"),
+                                 std::string(100, 'x'));
+         },
+         false, "The signature verification failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::make_bundle(bundle, "orvane", "2.6.0");
+        testing::write_file(bundle / kUpdateHelperPath, "the helper");
+        std::filesystem::permissions(bundle / kUpdateHelperPath, std::filesystem::perms(0755));
+        refusal.clear();
+        while_prompted = c.while_prompted;
+        auto status = install(new_bundle());
+        EXPECT_EQ(status.ok(), c.installed);
+        EXPECT_EQ(refusal, c.refusal);
+        if (c.installed) {
+            EXPECT_EQ(testing::read_file(bundle / "Contents/MacOS/orvane"),
+                      "#!/bin/sh\necho 2.7.0\n");
+        } else {
+            EXPECT_EQ(status.error().message, "Failed to move the new app into place");
+            EXPECT_EQ(testing::snapshot_tree(bundle), before);
+        }
+        EXPECT_TRUE(leftovers().empty());
+        EXPECT_EQ(testing::names_with_prefix(apps.path(), ""),
+                  std::vector<std::string>{bundle.filename().string()});
+    }
+}
+
+TEST_F(ElevatedInstall, AHelperThatOthersMayChangeIsNeverRun) {
+    std::filesystem::permissions(bundle / kUpdateHelperPath, std::filesystem::perms(0777));
+    auto status = install(new_bundle());
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().message, "Failed to move the new app into place");
+    EXPECT_EQ(prompts, 0);
+}
+
 TEST_F(InstallBundle, CancelledAdministratorPromptChangesNothing) {
+    if (geteuid() != 0) GTEST_SKIP() << "the helper must be root's";
+    testing::write_file(bundle / kUpdateHelperPath, "the helper");
+    before = testing::snapshot_tree(bundle);
     system.rename = [](const std::filesystem::path&, const std::filesystem::path&, bool) {
         return EPERM;
     };
     int prompts = 0;
-    system.run_elevated = [&](const std::string&) {
+    system.run_elevated = [&](const std::vector<std::string>&, int) {
         ++prompts;
         return false;
     };
@@ -276,26 +378,25 @@ TEST_F(InstallBundle, CancelledAdministratorPromptChangesNothing) {
     expect_untouched();
 }
 
-TEST(ElevatedMoveCommand, PutsTheOldBundleBackWhenTheNewOneCannotBeMoved) {
-    testing::TempDir dir;
-    const auto bundle = dir / "A b'c.app";
-    testing::make_bundle(bundle, "orvane", "2.6.0");
-    const auto before = testing::snapshot_tree(bundle);
-    const auto command =
-        elevated_move_command(bundle, dir / "missing extraction", dir / ".A b'c.app.brelo_old_x");
-    EXPECT_NE(testing::run_command({"/bin/sh", "-c", command}), 0);
-    EXPECT_EQ(testing::snapshot_tree(bundle), before);
-    EXPECT_EQ(testing::names_with_prefix(dir.path(), ""), std::vector<std::string>{"A b'c.app"});
-}
-
-TEST(ShellQuote, EveryCharacterStandsForItself) {
-    for (std::string text :
-         {"plain", "with blank", "it's", "\"quoted\"", "back\\slash", "$HOME", "`cmd`", "'", ""}) {
-        SCOPED_TRACE(text);
-        std::string output;
-        ASSERT_EQ(
-            testing::run_command({"/bin/sh", "-c", "printf %s " + shell_quote(text)}, &output), 0);
-        EXPECT_EQ(output, text);
+// Until the new bundle has started, the old one can go back: after an exchange and after two
+// moves alike.
+TEST_F(InstallBundle, TheOldBundleIsKeptUntilTheNewOneStarted) {
+    for (bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange ? "exchanged" : "moved in two steps");
+        if (!exchange) {
+            system.rename = [](const std::filesystem::path& from, const std::filesystem::path& to,
+                               bool swap) {
+                if (swap) return EINVAL;
+                return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+            };
+        }
+        auto installed = install_kept(new_bundle());
+        ASSERT_TRUE(installed) << installed.error().message;
+        EXPECT_TRUE(installed->keeps_old());
+        EXPECT_EQ(testing::read_file(bundle / "Contents/Resources/version.txt"), "2.7.0");
+        ASSERT_TRUE(installed->put_back());
+        expect_untouched();
+        EXPECT_FALSE(installed->put_back());
     }
 }
 

@@ -10,6 +10,8 @@
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_bundle.hpp"
+#include "update/install_update.hpp"
+#include "update/installed_bundle.hpp"
 
 namespace orvane::update {
 namespace {
@@ -119,6 +121,60 @@ TEST(RestartApp, OnTheMainThreadRelaunchesAtOnceAndExitsWithZero) {
     ASSERT_TRUE(arguments);
     EXPECT_EQ(*arguments, self + '\0' + "--gtest_filter=RestartApp.OnTheMainThread*" + '\0' +
                               "with blank" + '\0');
+}
+
+// After an update, the old bundle waits beside the new one for the relaunch: it goes once the
+// new program has started, and comes back, started again, when the new one cannot start.
+TEST(RelaunchAfterExit, ANewProgramThatCannotStartPutsTheOldOneBackAndStartsIt) {
+    struct Case {
+        const char* what;
+        unsigned new_mode;
+        int status;
+        std::string written;
+        const char* started;
+    };
+    const Case cases[] = {
+        {"the new program starts", 0755, 0, "", "new"},
+        {"the new program may not be run", 0644, 1,
+         "Failed to start the new app: Permission denied (os error 13); the old app is back in "
+         "place and started again\n",
+         "old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir apps, fresh;
+        const auto bundle = apps / "Orvane.app";
+        const auto record = fresh / "started";
+        testing::make_bundle(bundle, "orvane", "2.6.0",
+                             "echo old \"$@\" > " + record.string() + ".tmp && mv " +
+                                 record.string() + ".tmp " + record.string() + "\n");
+        const auto old = testing::snapshot_tree(bundle);
+        testing::make_bundle(fresh / "Orvane.app", "orvane-next", "2.7.0",
+                             "echo new \"$@\" > " + record.string() + ".tmp && mv " +
+                                 record.string() + ".tmp " + record.string() + "\n");
+        std::filesystem::permissions(fresh / "Orvane.app/Contents/MacOS/orvane-next",
+                                     std::filesystem::perms(c.new_mode));
+        auto keeper = UpdateFolder::make(apps.path(), kBackupFolderPrefix);
+        ASSERT_TRUE(keeper);
+        const auto aside = keeper->path() / kBackupBundleName;
+        ASSERT_EQ(system_rename(bundle, aside, false), 0);
+        ASSERT_EQ(system_rename(fresh / "Orvane.app", bundle, false), 0);
+
+        testing::HeadlessApp h;
+        h.app->manage(std::make_shared<InstalledBundle>(bundle, std::move(*keeper), aside, false,
+                                                        system_rename));
+        h.app->set_launch_arguments({"dropped", "--flag"});
+        ::testing::internal::CaptureStderr();
+        const int status = relaunch_after_exit(*h.app, bundle / "Contents/MacOS/orvane");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.written);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(wait_for_file(record), std::string(c.started) + " --flag\n");
+        if (c.status != 0) {
+            EXPECT_EQ(testing::snapshot_tree(bundle), old);
+        }
+        EXPECT_EQ(testing::names_with_prefix(apps.path(), ""),
+                  std::vector<std::string>{"Orvane.app"});
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "update/signed_version.hpp"
 
-#include "update/signature_check.hpp"
+#include <gtest/gtest.h>
 
 namespace orvane::update {
 namespace {

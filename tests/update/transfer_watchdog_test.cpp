@@ -117,6 +117,45 @@ TEST(TransferWatchdog, TheTimeLimitBoundsTheWholeExchange) {
     EXPECT_EQ(v.reason, "no complete answer within 25 s");
 }
 
+// The download's deadline follows the length its response announces: a body that keeps the
+// window alive still ends there.
+TEST(TransferWatchdog, TheDownloadsDeadlineFollowsTheAnnouncedLength) {
+    TransferLimits limits;
+    limits.progress_window = 4s;
+    limits.progress_bytes = 1024;
+    limits.download_base = 3s;
+    limits.download_rate = 1000;
+    limits.download_ceiling = 20s;
+    const Clock::time_point start{};
+    struct Case {
+        const char* what;
+        std::optional<uint64_t> announced;
+        bool length_deadline;
+        int overdue_at_s;  // -1: not within a minute
+    };
+    const Case cases[] = {
+        {"10,000 bytes announced", 10'000, true, 13},
+        {"nothing announced", std::nullopt, true, 20},
+        {"the manifest, which has no such deadline", 10'000, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferWatchdog watchdog(limits, std::nullopt, start, c.length_deadline);
+        watchdog.request_sent(start);
+        watchdog.body_started(start, c.announced);
+        int at = -1;
+        // 1,100 bytes every 3.3 s: never fewer than 1024 in a window of 4 s.
+        for (int ms = 0; ms <= 60'000 && at < 0; ms += 100) {
+            if (ms % 3300 == 0) watchdog.received(1100, start + std::chrono::milliseconds(ms));
+            if (auto reason = watchdog.overdue(start + std::chrono::milliseconds(ms))) {
+                at = ms / 1000;
+                EXPECT_EQ(*reason, "no complete answer within " + std::to_string(at) + " s");
+            }
+        }
+        EXPECT_EQ(at, c.overdue_at_s);
+    }
+}
+
 // A million chunks: the transfer stays alive while they come, and stalls a window after they
 // stop.
 TEST(TransferWatchdog, AFastTransferStallsAWindowAfterItStops) {

@@ -99,5 +99,46 @@ TEST(RemoveUpdateLeftovers, AMissingFolderIsNothingToDo) {
     SUCCEED();
 }
 
+// A move without an atomic exchange cut off between its two renames leaves the old bundle in a
+// backup folder beside the bundle's place, and no bundle: the next start puts it back.
+TEST(SettleBundleBackups, PutsTheOldBundleBackWhenTheBundleIsMissing) {
+    struct Case {
+        const char* what;
+        bool bundle_there;
+        BackupsLeft left;
+        bool backup_stays;
+    };
+    const Case cases[] = {
+        {"the bundle missing, at the program's start", false, BackupsLeft::Removed, false},
+        {"the bundle missing, at the launcher's start", false, BackupsLeft::Left, false},
+        {"the bundle there, at the program's start", true, BackupsLeft::Removed, false},
+        {"the bundle there, at the launcher's start", true, BackupsLeft::Left, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir apps;
+        const auto bundle = apps / "Orvane.app";
+        testing::make_bundle(apps / "brelo_current_appAb3xYz" / kBackupBundleName, "orvane",
+                             "2.6.0");
+        const auto old =
+            testing::snapshot_tree(apps / "brelo_current_appAb3xYz" / kBackupBundleName);
+        if (c.bundle_there) testing::make_bundle(bundle, "orvane", "2.7.0");
+        // One of a running update is held, and stays whatever becomes of the bundle.
+        auto running = UpdateFolder::make(apps.path(), kBackupFolderPrefix);
+        ASSERT_TRUE(running);
+        make_tree(running->path());
+
+        settle_bundle_backups(bundle, c.left);
+
+        EXPECT_EQ(testing::read_file(bundle / "Contents/Resources/version.txt"),
+                  c.bundle_there ? "2.7.0" : "2.6.0");
+        if (!c.bundle_there) {
+            EXPECT_EQ(testing::snapshot_tree(bundle), old);
+        }
+        EXPECT_EQ(fs::exists(apps / "brelo_current_appAb3xYz"), c.backup_stays);
+        EXPECT_TRUE(fs::exists(running->path() / "current_app/Contents/Info.plist"));
+    }
+}
+
 }  // namespace
 }  // namespace orvane::update

@@ -12,6 +12,7 @@
 #include "support/test_bundle.hpp"
 #include "support/test_ca.hpp"
 #include "support/test_https_server.hpp"
+#include "update/installed_bundle.hpp"
 #include "update/restart.hpp"
 #include "update/update_state.hpp"
 
@@ -119,11 +120,18 @@ const std::string kArchiveRequest = "GET /downloads/Orvane.app.tar.gz HTTP/1.1";
 
 TEST_F(UpdateTask, InstallsANewerReleaseAndAsksForTheRestart) {
     EXPECT_FALSE(run_task());
-    // The download folder is gone before the restart is asked for.
-    EXPECT_EQ(testing::names_with_prefix(temp.path(), ""), std::vector<std::string>{});
+    // The download folder is gone before the restart is asked for; the old bundle waits, in
+    // the folder the exchange left it in, for the way out to start the new one.
+    const auto kept = testing::names_with_prefix(temp.path(), "");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept.front().starts_with("brelo_updated_app"));
+    EXPECT_EQ(testing::snapshot_tree(temp / kept.front()), before);
     EXPECT_EQ(h.backend->exit_status(), kRestartExitCode);
     EXPECT_TRUE(h.app->restart_requested());
     EXPECT_EQ(testing::read_file(bundle / "Contents/Resources/version.txt"), "2.7.0");
+    auto installed = h.app->state<InstalledBundle>();
+    ASSERT_TRUE(installed);
+    installed->keep_new();
     EXPECT_TRUE(testing::names_with_prefix(temp.path(), "brelo_").empty());
     EXPECT_EQ(requested_paths(), (std::vector<std::string>{kManifestRequest, kArchiveRequest}));
 }

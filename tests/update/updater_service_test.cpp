@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/command.hpp"
 #include "support/headless_app.hpp"
 
 namespace orvane::update {

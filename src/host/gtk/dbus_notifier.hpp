@@ -1,11 +1,11 @@
 #pragma once
 
-#include <glib.h>
+#include <gio/gio.h>
 
 #include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "host/notifier.hpp"
 
@@ -16,29 +16,30 @@ namespace orvane::host::gtk {
 class DbusNotifier : public Notifier {
   public:
     explicit DbusNotifier(int timeout_ms = 5000) : timeout_ms_(timeout_ms) {}
-    Status notify(const NotifyCall& call) override;
-    // Asked until the server answers or fails to answer in time, then kept: an answer, an
-    // error of the server's own (no capabilities), or a time-out (unknown, never asked again,
-    // so a silent server does not cost each notification twice). When no server is there yet,
-    // the next call asks again.
-    std::optional<std::vector<std::string>> capabilities() override;
+    // Sends the call to the server that owns the name now, by its unique name, built from
+    // what that server answered when asked what it can do. A server is asked once; another
+    // that takes the name is asked anew. Until a server has answered (one that is slow, gone
+    // while asked, or not there at all), the capabilities are not known, and the next
+    // notification asks again.
+    Status notify(const MakeNotifyCall& make) override;
 
   private:
+    struct Server {
+        std::string destination;
+        Capabilities capabilities;
+    };
+    Server server(GDBusConnection* bus);
+
     int timeout_ms_;
     std::mutex mutex_;
-    bool settled_ = false;
-    std::optional<std::vector<std::string>> capabilities_;
+    std::optional<std::string> answered_by_;  // the unique name of the server that answered
+    Capabilities capabilities_;               // what it answered
 };
 
 // The Notify call's parameters, (susssasa{sv}i), floating.
 GVariant* notify_parameters(const NotifyCall& call);
 
-// How a GetCapabilities call that failed with `error` leaves what is known: settled (kept for
-// good) or not, and what is known then.
-struct CapabilitiesAfterFailure {
-    bool settled;
-    std::optional<std::vector<std::string>> capabilities;
-};
-CapabilitiesAfterFailure capabilities_after_failure(const GError* error);
+// The text as a D-Bus string carries it: NUL, which no D-Bus string may hold, becomes U+FFFD.
+std::string dbus_string(std::string_view text);
 
 }  // namespace orvane::host::gtk

@@ -195,8 +195,8 @@ Status GtkBackend::set_menu_bar(const MenuBar& menu) {
 Status GtkBackend::popup_menu(const MenuNode& menu, Window& window,
                               std::optional<std::pair<double, double>> at) {
     auto* host = dynamic_cast<GtkHostWindow*>(&window);
-    if (!host || host->destroyed() || !menu_) return Error{"the window cannot show a menu"};
-    menu_->popup(menu, host->widget(), at);
+    if (!host || host->destroyed() || !menu_ || !menu_->popup(menu, host->widget(), at))
+        return Error{"the window cannot show a menu"};
     return {};
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/gobject_ref.hpp"
 #include "host/gtk/dbus_notifier.hpp"
-#include "host/gtk/gobject_ref.hpp"
 #include "host/gtk/gtk_backend.hpp"
 #include "host/gtk/main_queue.hpp"
 #include "host/gtk/menu_model.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/gtk/gobject_ref.hpp"
+#include "host/gobject_ref.hpp"
 #include "host/webview.hpp"
 #include "host/window_attributes.hpp"
 

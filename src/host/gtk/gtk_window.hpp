@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host/gtk/gobject_ref.hpp"
+#include "host/gobject_ref.hpp"
 #include "host/gtk/gtk_webview.hpp"
 #include "host/window.hpp"
 #include "host/window_attributes.hpp"

@@ -68,33 +68,54 @@ const char* editing_command(MenuAction action) {
 }  // namespace
 
 MenuModel::~MenuModel() {
-    if (popup_) gtk_widget_destroy(popup_.get());
+    drop_popup();
     forget(Group::Bar);
-    forget(Group::Popup);
+}
+
+void MenuModel::release_keys(Group group) {
+    GtkApplication* app = backend_.application();
+    if (!app) return;
+    const char* none[] = {nullptr};
+    for (const auto& [name, in] : groups_) {
+        if (in == group) gtk_application_set_accels_for_action(app, ("app." + name).c_str(), none);
+    }
 }
 
 void MenuModel::forget(Group group) {
+    release_keys(group);
     GtkApplication* app = backend_.application();
     for (auto it = groups_.begin(); it != groups_.end();) {
         if (it->second != group) {
             ++it;
             continue;
         }
-        if (app) {
-            g_action_map_remove_action(G_ACTION_MAP(app), it->first.c_str());
-            std::string detailed = "app." + it->first;
-            const char* none[] = {nullptr};
-            gtk_application_set_accels_for_action(app, detailed.c_str(), none);
-        }
+        if (app) g_action_map_remove_action(G_ACTION_MAP(app), it->first.c_str());
         entries_.erase(it->first);
         it = groups_.erase(it);
     }
 }
 
-GRef<GMenuItem> MenuModel::build_item(const MenuNode& node, Group group) {
+void MenuModel::drop_popup() {
+    if (popup_) {
+        g_signal_handlers_disconnect_by_data(popup_.get(), this);
+        gtk_widget_destroy(popup_.get());
+        popup_.reset();
+    }
+    forget(Group::Popup);
+}
+
+void MenuModel::on_popup_deactivate(GtkMenuShell*, gpointer self) {
+    // A closed context menu's keys would still fire its items. Its actions stay until the next
+    // menu is shown: the item chosen is activated after the menu has closed.
+    static_cast<MenuModel*>(self)->release_keys(Group::Popup);
+}
+
+GRef<GMenuItem> MenuModel::build_item(const MenuNode& node, Group group, size_t depth) {
     std::string label = gtk_menu_label(node.title);
     if (node.kind == MenuNode::Kind::Submenu) {
-        auto submenu = build_items(node.children, group);
+        // The shell never sends a deeper menu; the bound keeps this recursion short regardless.
+        auto submenu = depth < kMenuDepthLimit ? build_items(node.children, group, depth + 1)
+                                               : adopt(g_menu_new());
         return adopt(g_menu_item_new_submenu(label.c_str(), G_MENU_MODEL(submenu.get())));
     }
     std::string name = "menu-" + std::to_string(++next_action_);
@@ -122,7 +143,7 @@ GRef<GMenuItem> MenuModel::build_item(const MenuNode& node, Group group) {
     return adopt(g_menu_item_new(label.c_str(), detailed.c_str()));
 }
 
-GRef<GMenu> MenuModel::build_items(const std::vector<MenuNode>& items, Group group) {
+GRef<GMenu> MenuModel::build_items(const std::vector<MenuNode>& items, Group group, size_t depth) {
     // Separators become section breaks, the way GMenu draws them.
     auto menu = adopt(g_menu_new());
     auto section = adopt(g_menu_new());
@@ -136,7 +157,7 @@ GRef<GMenu> MenuModel::build_items(const std::vector<MenuNode>& items, Group gro
             close_section();
             continue;
         }
-        auto item = build_item(node, group);
+        auto item = build_item(node, group, depth);
         g_menu_append_item(section.get(), item.get());
     }
     close_section();
@@ -144,31 +165,50 @@ GRef<GMenu> MenuModel::build_items(const std::vector<MenuNode>& items, Group gro
 }
 
 void MenuModel::install_menu_bar(const MenuBar& menu) {
+    // Whatever the menus shown so far registered goes with them, a closed context menu's too.
     forget(Group::Bar);
-    bar_ = build_items(menu.submenus, Group::Bar);
+    if (!popup_ || !gtk_widget_get_visible(popup_.get())) drop_popup();
+    bar_ = build_items(menu.submenus, Group::Bar, 1);
     gtk_application_set_menubar(backend_.application(), G_MENU_MODEL(bar_.get()));
 }
 
-void MenuModel::popup(const MenuNode& node, GtkWindow* window,
+namespace {
+GdkDevice* window_pointer(GdkWindow* window) {
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+    return seat ? gdk_seat_get_pointer(seat) : nullptr;
+}
+}  // namespace
+
+bool MenuModel::popup(const MenuNode& node, GtkWindow* window,
                       std::optional<std::pair<double, double>> at) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    if (!gdk) return false;
     // One context menu is open at a time: the previous one and its actions go.
-    if (popup_) gtk_widget_destroy(popup_.get());
-    popup_.reset();
-    forget(Group::Popup);
+    drop_popup();
     std::vector<MenuNode> items =
         node.kind == MenuNode::Kind::Submenu ? node.children : std::vector<MenuNode>{node};
-    auto model = build_items(items, Group::Popup);
+    auto model = build_items(items, Group::Popup, 1);
     popup_ = GRef<GtkWidget>(
         GTK_WIDGET(g_object_ref_sink(gtk_menu_new_from_model(G_MENU_MODEL(model.get())))));
     gtk_menu_attach_to_widget(GTK_MENU(popup_.get()), GTK_WIDGET(window), nullptr);
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
-    if (at && gdk) {
-        GdkRectangle rect{static_cast<int>(at->first), static_cast<int>(at->second), 1, 1};
-        gtk_menu_popup_at_rect(GTK_MENU(popup_.get()), gdk, &rect, GDK_GRAVITY_NORTH_WEST,
-                               GDK_GRAVITY_NORTH_WEST, nullptr);
-    } else {
-        gtk_menu_popup_at_pointer(GTK_MENU(popup_.get()), nullptr);
+    g_signal_connect(popup_.get(), "deactivate", G_CALLBACK(on_popup_deactivate), this);
+    GdkDevice* pointer = window_pointer(gdk);
+    GdkRectangle rect{0, 0, 1, 1};
+    if (at) {
+        rect.x = static_cast<int>(at->first);
+        rect.y = static_cast<int>(at->second);
+    } else if (pointer) {
+        gdk_window_get_device_position(gdk, pointer, &rect.x, &rect.y, nullptr);
     }
+    // A page asks outside any input event, and GTK wants one to take the device and time from.
+    GdkEvent* trigger = gdk_event_new(GDK_MOTION_NOTIFY);
+    trigger->motion.window = GDK_WINDOW(g_object_ref(gdk));
+    trigger->motion.time = GDK_CURRENT_TIME;
+    if (pointer) gdk_event_set_device(trigger, pointer);
+    gtk_menu_popup_at_rect(GTK_MENU(popup_.get()), gdk, &rect, GDK_GRAVITY_NORTH_WEST,
+                           GDK_GRAVITY_NORTH_WEST, trigger);
+    gdk_event_free(trigger);
+    return true;
 }
 
 void MenuModel::on_action_activate(GSimpleAction* action, GVariant*, gpointer data) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/gtk/gobject_ref.hpp"
+#include "host/gobject_ref.hpp"
 #include "host/menu.hpp"
 
 namespace orvane::host::gtk {
@@ -22,7 +22,9 @@ std::string gtk_accelerator(const Accelerator& accelerator);
 std::string gtk_menu_label(const std::string& stored_title);
 
 // Host menus as GMenu models whose items fire application actions, one action per item. The
-// menu bar is the application's menu bar, which every application window draws at its top.
+// menu bar is the application's menu bar, which every application window draws at its top. A
+// context menu's keys go when it closes; a new menu bar or context menu releases every action
+// and key that the menus shown before it registered.
 class MenuModel {
   public:
     explicit MenuModel(GtkBackend& backend) : backend_(backend) {}
@@ -31,7 +33,9 @@ class MenuModel {
     MenuModel& operator=(const MenuModel&) = delete;
 
     void install_menu_bar(const MenuBar& menu);
-    void popup(const MenuNode& menu, GtkWindow* window,
+    // Shows `menu` over the window at `at` (window coordinates), by default at the pointer.
+    // False when the window has nothing on screen to show it over.
+    bool popup(const MenuNode& menu, GtkWindow* window,
                std::optional<std::pair<double, double>> at);
 
   private:
@@ -41,9 +45,14 @@ class MenuModel {
     };
     enum class Group { Bar, Popup };
 
-    GRef<GMenu> build_items(const std::vector<MenuNode>& items, Group group);
-    GRef<GMenuItem> build_item(const MenuNode& node, Group group);
+    // `depth`: the level of submenus that `items` or `node` sit at, 1 for the top.
+    GRef<GMenu> build_items(const std::vector<MenuNode>& items, Group group, size_t depth);
+    GRef<GMenuItem> build_item(const MenuNode& node, Group group, size_t depth);
+    // Every action of the group, and its keys, go; release_keys takes only the keys.
     void forget(Group group);
+    void release_keys(Group group);
+    void drop_popup();
+    static void on_popup_deactivate(GtkMenuShell* menu, gpointer self);
     static void on_action_activate(GSimpleAction* action, GVariant* parameter, gpointer entry);
     void perform(Entry& entry, GSimpleAction* action);
     void show_about(const std::optional<AboutMetadata>& about);

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "host/gtk/gobject_ref.hpp"
+#include "host/gobject_ref.hpp"
 
 namespace orvane::host::gtk {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <thread>
 
-#include "host/gtk/gobject_ref.hpp"
+#include "host/gobject_ref.hpp"
 
 namespace orvane::host::gtk {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/result.hpp"
-#include "host/gtk/gobject_ref.hpp"
+#include "host/gobject_ref.hpp"
 
 namespace orvane::host::gtk {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "host/gtk/gobject_ref.hpp"
+#include "host/gobject_ref.hpp"
 #include "host/gtk/tls_trust.hpp"
 
 namespace orvane::host::gtk {

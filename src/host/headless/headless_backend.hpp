@@ -118,8 +118,8 @@ class HeadlessWebview : public Webview {
 
 class RecordingNotifier : public Notifier {
   public:
-    Status notify(const NotifyCall& call) override;
-    std::optional<std::vector<std::string>> capabilities() override;
+    // Asks for the capabilities (counted), builds the call, waits for `hold`, records the call.
+    Status notify(const MakeNotifyCall& make) override;
     std::vector<NotifyCall> calls() const;
     // How often the capabilities were asked for.
     int capability_queries() const;
@@ -127,8 +127,7 @@ class RecordingNotifier : public Notifier {
     // When set, every delivery waits for it before it is recorded, as a slow server would.
     std::shared_future<void> hold;
     // What the server announces; absent: not known. Set it before the first notification.
-    std::optional<std::vector<std::string>> announced =
-        std::vector<std::string>{"body", "body-markup"};
+    Capabilities announced = std::vector<std::string>{"body", "body-markup"};
 
   private:
     mutable std::mutex mutex_;

@@ -176,18 +176,19 @@ Status HeadlessWebview::evaluate_script(const std::string& script) {
     return {};
 }
 
-Status RecordingNotifier::notify(const NotifyCall& call) {
+Status RecordingNotifier::notify(const MakeNotifyCall& make) {
+    Capabilities capabilities;
+    {
+        std::lock_guard lock(mutex_);
+        ++capability_queries_;
+        capabilities = announced;
+    }
+    NotifyCall call = make(capabilities);
     if (hold.valid()) hold.wait();
     std::lock_guard lock(mutex_);
-    calls_.push_back(call);
+    calls_.push_back(std::move(call));
     if (fail_with) return Error{*fail_with};
     return {};
-}
-
-std::optional<std::vector<std::string>> RecordingNotifier::capabilities() {
-    std::lock_guard lock(mutex_);
-    ++capability_queries_;
-    return announced;
 }
 
 int RecordingNotifier::capability_queries() const {

@@ -9,10 +9,6 @@ namespace {
 
 using nlohmann::json;
 
-Error invalid_type(const json& value, const char* expected) {
-    return invalid_json_type(value, expected);
-}
-
 Result<const json*> member(const json& object, const char* name) {
     auto it = object.find(name);
     if (it == object.end()) return Error{std::string("missing field `") + name + "`"};
@@ -26,7 +22,7 @@ Result<uint32_t> read_u32(const json& object, const char* name) {
     if (v.is_number_integer() && !v.is_number_unsigned()) {
         return Error{"invalid value: integer `" + v.dump() + "`, expected u32"};
     }
-    if (!v.is_number_unsigned()) return invalid_type(v, "u32");
+    if (!v.is_number_unsigned()) return invalid_json_type(v, "u32");
     uint64_t n = v.get<uint64_t>();
     if (n > UINT32_MAX)
         return Error{"invalid value: integer `" + std::to_string(n) + "`, expected u32"};
@@ -36,7 +32,7 @@ Result<uint32_t> read_u32(const json& object, const char* name) {
 Result<std::string> read_string(const json& object, const char* name) {
     auto value = member(object, name);
     if (!value) return value.error();
-    if (!(*value)->is_string()) return invalid_type(**value, "a string");
+    if (!(*value)->is_string()) return invalid_json_type(**value, "a string");
     return (*value)->get<std::string>();
 }
 
@@ -62,13 +58,13 @@ Result<host::Headers> read_headers(const json& object) {
     host::Headers headers;
     auto options = object.find("options");
     if (options == object.end() || options->is_null()) return headers;
-    if (!options->is_object()) return invalid_type(*options, "struct options");
+    if (!options->is_object()) return invalid_json_type(*options, "struct options");
     auto list = options->find("headers");
     if (list == options->end() || list->is_null()) return headers;
-    if (!list->is_object()) return invalid_type(*list, "a header map");
+    if (!list->is_object()) return invalid_json_type(*list, "a header map");
     for (const auto& [name, value] : list->items()) {
         if (!is_header_name(name)) return Error{"invalid HTTP header name"};
-        if (!value.is_string()) return invalid_type(value, "a string");
+        if (!value.is_string()) return invalid_json_type(value, "a string");
         auto text = value.get<std::string>();
         if (!is_header_value(text)) return Error{"failed to parse header value"};
         headers.add(name, text);
@@ -82,7 +78,7 @@ Result<CallRecord> read_ipc_message(std::string_view message, const Url& page_ur
     auto parsed = parse_json_strict(message);
     if (!parsed) return parsed.error();
     const json& object = *parsed;
-    if (!object.is_object()) return invalid_type(object, "struct Message");
+    if (!object.is_object()) return invalid_json_type(object, "struct Message");
 
     CallRecord call;
     auto cmd = read_string(object, "cmd");

@@ -1,6 +1,7 @@
 #include "shell/notification/notification_service.hpp"
 
 #include <iostream>
+#include <string>
 
 #include "shell/notification/notification_script.hpp"
 
@@ -49,17 +50,19 @@ void NotificationService::notify(host::App& app, const host::CommandCall& call) 
         [weak = app.weak_from_this(), data = std::move(*data), identity = identity_] {
             auto app = weak.lock();
             if (!app) return;
-            host::Notifier& notifier = app->backend().notifier();
-            auto reading = body_reading(notifier.capabilities());
             // Delivery failures reach no one: the page has had its answer.
-            (void)notifier.notify(make_notify_call(data, identity, reading));
+            (void)app->backend().notifier().notify([&](const host::Capabilities& capabilities) {
+                return make_notify_call(data, identity, body_reading(capabilities));
+            });
         },
         weight);
     if (!queued) return call.reject(queued.error().message);
     if (*queued == host::SerialWorker::Queued::Full) {
         // The newest is the one dropped: the ones waiting keep their place and their order.
-        std::cerr << "notification dropped: " << delivery_.waiting()
-                  << " others are waiting for the notification server" << std::endl;
+        const std::string dropped = "notification dropped: " + std::to_string(delivery_.waiting()) +
+                                    " others are waiting for the notification server";
+        std::cerr << dropped << std::endl;
+        return call.reject(dropped);
     }
     call.resolve(nullptr);
 }

@@ -18,7 +18,8 @@ struct NotificationState {
 };
 
 // Notifications that may wait for the notification server. A server that answers each call
-// in milliseconds never fills it; one that is slow or hung holds back at most this much.
+// in milliseconds never fills it; one that is slow or hung holds back at most this much, and
+// a notification that finds no room is refused to its page.
 inline constexpr host::SerialWorker::Limits kNotificationQueue{64, 4 << 20};
 
 // The service "notification": replaces the page's `Notification` constructor and shows the

@@ -24,7 +24,7 @@ std::string escape_body_markup(std::string_view text) {
     return out;
 }
 
-BodyReading body_reading(const std::optional<std::vector<std::string>>& capabilities) {
+BodyReading body_reading(const host::Capabilities& capabilities) {
     if (!capabilities) return BodyReading::Markup;
     for (const auto& capability : *capabilities) {
         if (capability == "body-markup") return BodyReading::Markup;

@@ -29,7 +29,7 @@ enum class BodyReading { Markup, PlainText };
 
 // A server reads the body as markup when it announces "body-markup". One whose capabilities
 // are not known may: its body is escaped, which such a server shows as the text itself.
-BodyReading body_reading(const std::optional<std::vector<std::string>>& capabilities);
+BodyReading body_reading(const host::Capabilities& capabilities);
 
 // The desktop notification a page's notification becomes: its body is the page's text,
 // escaped where the server reads markup.

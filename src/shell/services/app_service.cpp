@@ -1,5 +1,7 @@
 #include "shell/services/app_service.hpp"
 
+#include "host/command.hpp"
+
 namespace orvane::shell {
 
 AppService::AppService(std::string package_name, std::string package_version,

@@ -3,7 +3,6 @@
 #include "base/json_describe.hpp"
 
 #include <array>
-#include <limits>
 #include <string_view>
 
 namespace orvane::shell::json_read {
@@ -11,28 +10,6 @@ namespace orvane::shell::json_read {
 using nlohmann::json;
 
 namespace {
-
-Error invalid_type(const json& value, std::string_view expected) {
-    return invalid_json_type(value, expected);
-}
-
-template <class Int>
-Result<Int> integer(const json& value, std::string_view name) {
-    auto out_of_range = [&] { return invalid_json_value(value, name); };
-    if (value.is_number_unsigned()) {
-        auto n = value.get<uint64_t>();
-        if (n > static_cast<uint64_t>(std::numeric_limits<Int>::max())) return out_of_range();
-        return static_cast<Int>(n);
-    }
-    if (value.is_number_integer()) {
-        auto n = value.get<int64_t>();
-        if (n < static_cast<int64_t>(std::numeric_limits<Int>::min()) ||
-            n > static_cast<int64_t>(std::numeric_limits<Int>::max()))
-            return out_of_range();
-        return static_cast<Int>(n);
-    }
-    return invalid_type(value, name);
-}
 
 // A required member of an object that the caller has checked is one.
 template <class Reader>
@@ -62,14 +39,14 @@ struct DpiPair {
 template <class PhysicalReader>
 Result<DpiPair> dpi_pair(const json& value, std::string_view what, const char* first,
                          const char* second, PhysicalReader physical) {
-    if (!value.is_object()) return invalid_type(value, what);
+    if (!value.is_object()) return invalid_json_type(value, what);
     if (value.size() != 1)
         return Error{"invalid length " + std::to_string(value.size()) + ", expected " +
                      std::string(what) + " with one member, `Logical` or `Physical`"};
     auto unit = variant<Unit>(json(value.begin().key()), kUnits);
     if (!unit) return unit.error();
     const json& inner = value.begin().value();
-    if (!inner.is_object()) return invalid_type(inner, "a struct");
+    if (!inner.is_object()) return invalid_json_type(inner, "a struct");
     auto read = [&](const json& v) -> Result<double> {
         if (*unit == Unit::Logical) return number(v);
         auto n = physical(v);
@@ -85,50 +62,15 @@ Result<DpiPair> dpi_pair(const json& value, std::string_view what, const char* f
 
 }  // namespace
 
-Result<std::string> text(const json& value) {
-    if (!value.is_string()) return invalid_type(value, "a string");
-    return value.get<std::string>();
-}
-
-Result<bool> boolean(const json& value) {
-    if (!value.is_boolean()) return invalid_type(value, "a boolean");
-    return value.get<bool>();
-}
-
-Result<uint32_t> u32(const json& value) {
-    return integer<uint32_t>(value, "u32");
-}
-
-Result<int32_t> i32(const json& value) {
-    return integer<int32_t>(value, "i32");
-}
-
-Result<double> number(const json& value) {
-    if (!value.is_number()) return invalid_type(value, "f64");
-    return value.get<double>();
-}
-
-Result<std::vector<std::string>> texts(const json& value) {
-    if (!value.is_array()) return invalid_type(value, "a sequence");
-    std::vector<std::string> out;
-    out.reserve(value.size());
-    for (const auto& element : value) {
-        auto s = text(element);
-        if (!s) return s.error();
-        out.push_back(std::move(*s));
-    }
-    return out;
-}
-
 Result<std::string> bytes(const json& value, size_t max_count) {
-    if (!value.is_array()) return invalid_type(value, "a sequence");
+    if (!value.is_array()) return invalid_json_type(value, "a sequence");
     if (value.size() > max_count)
         return Error{"invalid length " + std::to_string(value.size()) + ", expected at most " +
                      std::to_string(max_count) + " bytes"};
     std::string out;
     out.reserve(value.size());
     for (const auto& element : value) {
-        auto b = integer<uint8_t>(element, "u8");
+        auto b = config::read<uint8_t>(element);
         if (!b) return b.error();
         out.push_back(static_cast<char>(*b));
     }
@@ -136,7 +78,7 @@ Result<std::string> bytes(const json& value, size_t max_count) {
 }
 
 Result<EventTarget> event_target(const json& value) {
-    if (!value.is_object()) return invalid_type(value, "internally tagged enum EventTarget");
+    if (!value.is_object()) return invalid_json_type(value, "internally tagged enum EventTarget");
     auto kind = field(value, "kind", [](const json& v) {
         return variant<EventTarget::Kind>(v, kEventTargetKindNames);
     });
@@ -167,7 +109,7 @@ Result<ItemKind> item_kind(const json& value) {
 }
 
 Result<size_t> one_of(const json& value, std::span<const std::string_view> names) {
-    if (!value.is_string()) return invalid_type(value, "variant identifier");
+    if (!value.is_string()) return invalid_json_type(value, "variant identifier");
     const auto& name = value.get_ref<const std::string&>();
     for (size_t i = 0; i < names.size(); ++i) {
         if (names[i] == name) return i;
@@ -180,7 +122,7 @@ Result<size_t> one_of(const json& value, std::span<const std::string_view> names
 }
 
 Result<ItemRef> item_ref(const json& value) {
-    if (!value.is_array()) return invalid_type(value, "a tuple of size 2");
+    if (!value.is_array()) return invalid_json_type(value, "a tuple of size 2");
     if (value.size() != 2)
         return Error{"invalid length " + std::to_string(value.size()) +
                      ", expected a tuple of size 2"};

@@ -10,21 +10,21 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.hpp"
+#include "config/json_values.hpp"
 #include "shell/services/value_shapes.hpp"
 
-// Typed readers for the JSON values of command arguments. A failure's message says what was
-// found and what was expected ("invalid type: string \"x\", expected u32"); the argument
-// decoder puts it after the argument's name.
+// Typed readers for the JSON values of command arguments: the product's typed readers
+// (config/json_values.hpp) by the names command code uses, and those of the shell's own values.
+// A failure's message says what was found and what was expected ("invalid type: string \"x\",
+// expected u32"); the argument decoder puts it after the argument's name.
 namespace orvane::shell::json_read {
 
-// What a value is, as the readers' messages name it ("string \"x\"", "integer `5`", "map").
-
-Result<std::string> text(const nlohmann::json& value);
-Result<bool> boolean(const nlohmann::json& value);
-Result<uint32_t> u32(const nlohmann::json& value);
-Result<int32_t> i32(const nlohmann::json& value);
-Result<double> number(const nlohmann::json& value);
-Result<std::vector<std::string>> texts(const nlohmann::json& value);
+inline constexpr auto& text = config::read<std::string>;
+inline constexpr auto& boolean = config::read<bool>;
+inline constexpr auto& u32 = config::read<uint32_t>;
+inline constexpr auto& i32 = config::read<int32_t>;
+inline constexpr auto& number = config::read<double>;
+inline constexpr auto& texts = config::read<std::vector<std::string>>;
 // An array of byte values as a byte string; longer than `max_count` is refused before any
 // element is copied.
 Result<std::string> bytes(const nlohmann::json& value, size_t max_count);

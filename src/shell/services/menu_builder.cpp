@@ -23,7 +23,9 @@ Result<std::shared_ptr<MenuEntry>> MenuBuilder::build(const ItemOptions& options
     std::string id =
         options.id && options.kind != ItemKind::Predefined ? *options.id : ids_.fresh();
     auto entry = std::make_shared<MenuEntry>(options.kind, std::move(id));
-    entry->items = std::move(items);
+    // Should the call fail after this, the entry goes and its items are free again.
+    auto added = entry->insert_items(0, items);
+    if (!added) return added.error();
     auto filled = options.kind == ItemKind::Predefined ? fill_predefined(*entry, options)
                                                        : fill_item(*entry, options);
     if (!filled) return filled.error();

@@ -143,7 +143,8 @@ Result<json> create_default(MenuCall& c) {
     auto bar =
         build_default_menu_bar(c.default_menu, c.app.backend().running_application_name(), *ids);
     auto menu = menu_from_bar(bar);
-    return json::array({c.table()->add(menu), menu->id});
+    if (!menu) return menu.error();
+    return json::array({c.table()->add(*menu), (*menu)->id});
 }
 
 enum class Where { End, Start, Position };
@@ -154,14 +155,14 @@ Result<json> add_items(MenuCall& c, Where where) {
     if (!container) return container.error();
     auto given = c.args.required("items", read_item_entries);
     if (!given) return given.error();
-    auto& items = (*container)->items;
-    size_t position = where == Where::Start ? 0 : items.size();
+    size_t length = (*container)->items().size();
+    size_t position = where == Where::Start ? 0 : length;
     if (where == Where::Position) {
         auto wanted = c.args.required("position", json_read::u32);
         if (!wanted) return wanted.error();
-        if (*wanted > items.size())
+        if (*wanted > length)
             return Error{"position " + std::to_string(*wanted) + " is past the end of a menu of " +
-                         std::to_string(items.size()) + " items"};
+                         std::to_string(length) + " items"};
         position = *wanted;
     }
     auto table = c.table();
@@ -169,13 +170,8 @@ Result<json> add_items(MenuCall& c, Where where) {
     MenuBuilder builder(*ids, table, c.origin());
     auto entries = builder.entries(*given);
     if (!entries) return entries.error();
-    for (const auto& entry : *entries) {
-        // A submenu inside itself would make every walk of the menu endless.
-        if (reaches(*entry, **container))
-            return Error{"a submenu cannot be put inside itself or inside one of its own items"};
-    }
-    items.insert(items.begin() + static_cast<std::ptrdiff_t>(position), entries->begin(),
-                 entries->end());
+    auto added = (*container)->insert_items(position, *entries);
+    if (!added) return added.error();
     keep_handlers(c, builder);
     return shown_again(c, **container);
 }
@@ -188,10 +184,11 @@ Result<json> remove_item(MenuCall& c) {
     auto item = c.resources.get_as<MenuEntry>(c.call.webview_label, ref->rid);
     if (!item) return Error{invalid_resource_message(ref->rid)};
     if (item->kind != ref->kind) return Error{kUnexpectedMenuKind};
-    auto& items = (*container)->items;
-    auto found = std::find(items.begin(), items.end(), item);
+    const auto& items = (*container)->items();
+    auto found = item->parent() == container->get() ? std::find(items.begin(), items.end(), item)
+                                                    : items.end();
     if (found == items.end()) return Error{"the item is not in this menu"};
-    items.erase(found);
+    (*container)->take_item(static_cast<size_t>(found - items.begin()));
     return shown_again(c, **container);
 }
 
@@ -200,10 +197,8 @@ Result<json> remove_at(MenuCall& c) {
     if (!container) return container.error();
     auto position = c.args.required("position", json_read::u32);
     if (!position) return position.error();
-    auto& items = (*container)->items;
-    if (*position >= items.size()) return json(nullptr);
-    auto removed = items[*position];
-    items.erase(items.begin() + *position);
+    if (*position >= (*container)->items().size()) return json(nullptr);
+    auto removed = (*container)->take_item(*position);
     auto shown = shown_again(c, **container);
     if (!shown) return shown.error();
     return triple(*c.table(), removed);
@@ -214,18 +209,9 @@ Result<json> list_items(MenuCall& c) {
     if (!container) return container.error();
     auto table = c.table();
     json out = json::array();
-    for (const auto& item : (*container)->items)
+    for (const auto& item : (*container)->items())
         out.push_back(triple(*table, item));
     return out;
-}
-
-// The first entry of that id, depth first through the submenus.
-std::shared_ptr<MenuEntry> find_by_id(const MenuEntry& container, const std::string& id) {
-    for (const auto& item : container.items) {
-        if (item->id == id) return item;
-        if (auto inner = find_by_id(*item, id)) return inner;
-    }
-    return nullptr;
 }
 
 Result<json> get_item(MenuCall& c) {
@@ -403,7 +389,7 @@ constexpr std::array<Entry, 22> kCommands{{
 }};
 
 std::shared_ptr<MenuEntry> submenu_with_id(const MenuEntry& menu, const std::string& id) {
-    for (const auto& item : menu.items) {
+    for (const auto& item : menu.items()) {
         if (item->kind == ItemKind::Submenu && item->id == id) return item;
     }
     return nullptr;
@@ -470,9 +456,11 @@ Status MenuService::install_default_menu_bar(host::App& app) {
     auto ids = menu_ids(app);
     auto bar =
         build_default_menu_bar(default_menu_, app.backend().running_application_name(), *ids);
+    auto menu = menu_from_bar(bar);
+    if (!menu) return menu.error();
     auto sent = app.backend().set_menu_bar(bar);
     if (!sent) return sent;
-    state_->app_menu = menu_from_bar(bar);
+    state_->app_menu = std::move(*menu);
     state_->windows_menu = submenu_with_id(*state_->app_menu, kWindowMenuId);
     state_->help_menu = submenu_with_id(*state_->app_menu, kHelpMenuId);
     return {};

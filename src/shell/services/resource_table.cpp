@@ -9,9 +9,8 @@ ResourceId ResourceTable::add(std::shared_ptr<Resource> resource) {
 
 ResourceId ResourceTable::id_or_add(std::shared_ptr<Resource> resource) {
     std::lock_guard lock(mutex_);
-    for (const auto& [id, held] : resources_) {
-        if (held == resource) return id;
-    }
+    auto held = ids_.find(resource.get());
+    if (held != ids_.end()) return held->second;
     return add_locked(std::move(resource));
 }
 
@@ -19,6 +18,7 @@ ResourceId ResourceTable::add_locked(std::shared_ptr<Resource> resource) {
     while (next_ == 0 || resources_.count(next_))
         ++next_;
     ResourceId id = next_++;
+    ids_.emplace(resource.get(), id);
     resources_.emplace(id, std::move(resource));
     return id;
 }
@@ -37,6 +37,8 @@ bool ResourceTable::close(ResourceId id) {
         if (it == resources_.end()) return false;
         released = std::move(it->second);
         resources_.erase(it);
+        auto named = ids_.find(released.get());
+        if (named != ids_.end() && named->second == id) ids_.erase(named);
     }
     // The resource is destroyed here, outside the lock, in case its destructor reaches back.
     return true;

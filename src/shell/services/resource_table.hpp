@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace orvane::shell {
 
@@ -16,7 +17,8 @@ class Resource {
     virtual ~Resource() = default;
 };
 
-// The resources of one web view. Any thread.
+// The resources of one web view. Any thread. Found by id and by object in constant time, so
+// that a call which names many resources costs no more for all the others a page holds.
 class ResourceTable {
   public:
     // `first_id` lets a test start near the end of the id range.
@@ -42,7 +44,8 @@ class ResourceTable {
     ResourceId add_locked(std::shared_ptr<Resource> resource);
 
     mutable std::mutex mutex_;
-    std::map<ResourceId, std::shared_ptr<Resource>> resources_;
+    std::unordered_map<ResourceId, std::shared_ptr<Resource>> resources_;
+    std::unordered_map<const Resource*, ResourceId> ids_;  // the first id each object was given
     ResourceId next_;
 };
 

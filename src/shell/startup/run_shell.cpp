@@ -6,6 +6,7 @@
 
 #include "config/shell_context.hpp"
 #include "config/update_settings.hpp"
+#include "host/process.hpp"
 #include "shell/bridge/bridge.hpp"
 #include "shell/bridge/page_scripts.hpp"
 #include "shell/config_folder.hpp"
@@ -40,20 +41,7 @@ std::string request_script_with(const std::string& key) {
         {embedded::payload_encoder_js, kPageOsName, std::string(kChannelFetchCommand), key});
 }
 
-// Step 1: the builder with the host's defaults: a fresh invoke key and the request script
-// rendered with it; a stand-in key with its own request script for the documents that no grant
-// can allow, and the key that marks request bodies the page's fetch has read into bytes.
-AppBuilder default_builder() {
-    AppBuilder builder;
-    builder.invoke_key = fresh_key();
-    builder.request_script = request_script_with(builder.invoke_key);
-    builder.stand_in_key = fresh_key();
-    builder.stand_in_request_script = request_script_with(builder.stand_in_key);
-    builder.body_key = fresh_key();
-    return builder;
-}
-
-// Step 4: the context, built on a thread of its own with a large stack.
+// Step 1: the context, built on a thread of its own with a large stack.
 config::ShellContext build_context(const config::BuiltinValues& values) {
     auto result = run_on_large_stack<config::ShellContext>(
         kContextThreadName, kContextThreadStack, [&]() -> Result<config::ShellContext> {
@@ -74,13 +62,26 @@ config::ShellContext build_context(const config::BuiltinValues& values) {
     return std::move(*result.outcome).value();
 }
 
+// Step 2: the builder with the host's defaults: a fresh invoke key and the request script
+// rendered with it; a stand-in key with its own request script for the documents that no grant
+// can allow, and the key that marks request bodies the page's fetch has read into bytes.
+AppBuilder default_builder() {
+    AppBuilder builder;
+    builder.invoke_key = fresh_key();
+    builder.request_script = request_script_with(builder.invoke_key);
+    builder.stand_in_key = fresh_key();
+    builder.stand_in_request_script = request_script_with(builder.stand_in_key);
+    builder.body_key = fresh_key();
+    return builder;
+}
+
 }  // namespace
 
 AppBuilder program_builder(const StartupOptions& options, const config::ShellContext& context) {
     AppBuilder builder = default_builder();
     const config::ShellConfig& config = context.config;
 
-    // Step 2: the program's services, in this order.
+    // Step 3: the program's services, in this order.
     register_service(builder,
                      std::make_shared<window_state::WindowStateService>(application_config_folder(
                          ConfigEnvironment::from_process(), config.identifier)));
@@ -88,23 +89,23 @@ AppBuilder program_builder(const StartupOptions& options, const config::ShellCon
     update_options.current_version = context.package.version;
     if (options.ca_file) update_options.ca_file = *options.ca_file;
     update_options.limits = options.update_limits;
-    update_options.install_observer = options.install_observer;
+    update_options.install_overrides = options.install_overrides;
     register_service(builder, std::make_shared<update::UpdaterService>(config::read_update_settings,
                                                                        update_options));
     register_service(builder, std::make_shared<NotificationService>(
                                   config.product_name.value_or(""), config.identifier));
 
-    // Step 3: the hooks.
+    // Step 4: the hooks.
     builder.startup_hook = startup_hook;
     builder.window_listeners.push_back(close_request_handler);
     return builder;
 }
 
 void run_shell(StartupOptions options) {
-    // Step 4 comes first: registering a service changes nothing outside the builder, and this way
-    // the services take the identifier, the product name and the version from the context, the
-    // one place that holds them.
+    // Step 1, the context, comes before the builder: this way the services take the identifier,
+    // the product name and the version from the context, the one place that holds them.
     config::ShellContext context = build_context(options.values);
+    // Steps 2 to 4: the builder, its services and its hooks.
     AppBuilder builder = program_builder(options, context);
 
     // Step 5: the build.
@@ -119,9 +120,8 @@ void run_shell(StartupOptions options) {
     // Step 6: the event loop, until the process ends.
     int status = (*app)->run(reopen_handler);
     // The single-instance claim was given up on the way out of the loop.
-    if ((*app)->restart_requested()) update::relaunch_process((*app)->launch_arguments());
-    std::fflush(nullptr);
-    std::_Exit(status);
+    if ((*app)->restart_requested()) status = update::relaunch_after_exit(**app);
+    host::end_process(status);
 }
 
 }  // namespace orvane::shell

@@ -17,14 +17,15 @@
 namespace orvane::shell {
 
 // What differs between the product and the test harness: the built-in values, an extra trusted
-// certificate authority, the update's transfer bounds and a listener to its installation, and
+// certificate authority, the update's transfer bounds and changes to what its installation asks
+// of the system, and
 // the backend, made for the built configuration's identity. The arguments are only handed on by
 // a relaunch.
 struct StartupOptions {
     config::BuiltinValues values = config::builtin_values();
     std::optional<std::string> ca_file;
     update::TransferLimits update_limits;
-    update::InstallObserver install_observer;
+    std::function<void(update::InstallSystem&)> install_overrides;
     std::function<std::unique_ptr<host::Backend>(const config::ShellConfig&)> make_backend;
     std::vector<std::string> arguments;
 };

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "base/entropy.hpp"
+#include "shell/window_state/regular_file.hpp"
 
 namespace orvane::shell::window_state {
 
@@ -26,35 +27,21 @@ namespace fs = std::filesystem;
 constexpr mode_t kNewFileMode = 0600;  // it describes the user's desktop
 constexpr int kMaxLinks = 40;          // as the kernel's own limit on a path's symbolic links
 
-Error system_error(const char* what, const fs::path& path, int error) {
-    return Error{std::string(what) + " " + path.string() + ": " + std::strerror(error)};
-}
-
-// Closes a descriptor on scope exit.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
-    Descriptor& operator=(Descriptor&&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
+// The file a path finally names, through every symbolic link on the way, and what is there
+// (nothing when it does not exist yet).
+struct Target {
+    fs::path path;
+    std::optional<struct stat> info;
 };
 
-// The file a path finally names, through every symbolic link on the way; it may not exist yet.
-Result<fs::path> final_target(fs::path path) {
+Result<Target> final_target(fs::path path) {
     for (int hops = 0; hops <= kMaxLinks; ++hops) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0) {
-            if (errno == ENOENT) return path;
+            if (errno == ENOENT) return Target{path, std::nullopt};
             return system_error("failed to look at", path, errno);
         }
-        if (!S_ISLNK(info.st_mode)) return path;
+        if (!S_ISLNK(info.st_mode)) return Target{path, info};
         std::array<char, 4096> buffer{};
         ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size() - 1);
         if (length < 0) return system_error("failed to read the link", path, errno);
@@ -62,6 +49,10 @@ Result<fs::path> final_target(fs::path path) {
         path = next.is_absolute() ? next : path.parent_path() / next;
     }
     return system_error("failed to follow", path, ELOOP);
+}
+
+fs::path folder_of(const fs::path& file) {
+    return file.parent_path().empty() ? fs::path(".") : file.parent_path();
 }
 
 Status write_all(int fd, std::string_view content, const fs::path& path) {
@@ -145,30 +136,9 @@ Status flush_folder(const fs::path& folder) {
     return {};
 }
 
-}  // namespace
-
-std::string temporary_prefix(const fs::path& file) {
-    return file.filename().string() + ".tmp-";
-}
-
-void remove_temporary_files(const fs::path& file) {
-    auto target = final_target(file);
-    if (!target) return;
-    remove_leftovers(target->parent_path().empty() ? fs::path(".") : target->parent_path(),
-                     temporary_prefix(*target));
-}
-
-Status replace_file_atomically(const fs::path& file, std::string_view content) {
-    auto target = final_target(file);
-    if (!target) return target.error();
-    const fs::path folder = target->parent_path().empty() ? fs::path(".") : target->parent_path();
-    const std::string prefix = temporary_prefix(*target);
-
-    mode_t mode = kNewFileMode;
-    struct stat existing {};
-    if (::stat(target->c_str(), &existing) == 0) mode = existing.st_mode & 07777;
-
-    remove_leftovers(folder, prefix);
+// Writes the whole text, flushed, to a new file in `folder` with `mode`, and gives its name.
+Result<fs::path> write_temporary(const fs::path& folder, const std::string& prefix, mode_t mode,
+                                 std::string_view content) {
     auto temporary = create_temporary(folder, prefix);
     if (!temporary) return temporary.error();
     int fd = temporary->fd.get();
@@ -188,13 +158,61 @@ Status replace_file_atomically(const fs::path& file, std::string_view content) {
     }
     if (::close(temporary->fd.release()) != 0 && status)
         status = system_error("failed to close", shown, errno);
-    if (status && std::rename(name->c_str(), target->c_str()) != 0)
-        status = system_error("failed to replace", *target, errno);
     if (!status) {
         if (name) ::unlink(name->c_str());
-        return status;
+        return status.error();
     }
-    return flush_folder(folder);
+    return *name;
+}
+
+// A link's target on another file system than the link's folder, which no rename from there
+// reaches: its content is replaced in place, through a descriptor that is a regular file's.
+Status overwrite(const Target& target, std::string_view content) {
+    const int flags = O_WRONLY | O_NOFOLLOW | (target.info ? 0 : O_CREAT | O_EXCL);
+    auto fd = open_regular_file(target.path, flags, kNewFileMode);
+    if (!fd) return fd.error();
+    if (!target.info && ::fchmod(fd->get(), kNewFileMode) != 0)
+        return system_error("failed to set the mode of", target.path, errno);
+    if (::ftruncate(fd->get(), 0) != 0) return system_error("failed to write", target.path, errno);
+    if (auto written = write_all(fd->get(), content, target.path); !written) return written;
+    if (::fsync(fd->get()) != 0) return system_error("failed to flush", target.path, errno);
+    if (::close(fd->release()) != 0) return system_error("failed to close", target.path, errno);
+    return {};
+}
+
+}  // namespace
+
+std::string temporary_prefix(const fs::path& file) {
+    return file.filename().string() + ".tmp-";
+}
+
+void remove_temporary_files(const fs::path& file) {
+    remove_leftovers(folder_of(file), temporary_prefix(file));
+}
+
+Status replace_file_atomically(const fs::path& file, std::string_view content) {
+    auto target = final_target(file);
+    if (!target) return target.error();
+    // Whatever else the links end at (a FIFO, a device, a folder) stays as it is. Only who may
+    // write in the target's folder could put such a thing there before the rename below, and
+    // the rename would then replace that name, never write to what it names.
+    if (target->info && !S_ISREG(target->info->st_mode)) return not_a_regular_file(target->path);
+    const mode_t mode = target->info ? target->info->st_mode & 07777 : kNewFileMode;
+
+    // The temporary file, and the clean-up after a killed save, stay in the file's own folder,
+    // wherever its link points.
+    const fs::path folder = folder_of(file);
+    const std::string prefix = temporary_prefix(file);
+    remove_leftovers(folder, prefix);
+    auto name = write_temporary(folder, prefix, mode, content);
+    if (!name) return name.error();
+    if (::rename(name->c_str(), target->path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(name->c_str());
+        if (error != EXDEV) return system_error("failed to replace", target->path, error);
+        if (auto written = overwrite(*target, content); !written) return written;
+    }
+    return flush_folder(folder_of(target->path));
 }
 
 }  // namespace orvane::shell::window_state

@@ -1,15 +1,21 @@
 #include "shell/window_state/state_file.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <bitset>
+#include <cerrno>
 #include <cstdint>
 #include <exception>
-#include <fstream>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "shell/window_state/regular_file.hpp"
 
 namespace orvane::shell::window_state {
 
@@ -255,8 +261,24 @@ Result<WindowStates> parse_state_file(std::istream& text) {
 }
 
 Result<WindowStates> read_state_file(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) return Error{"cannot open " + file.string()};
+    auto fd = open_regular_file(file, O_RDONLY);
+    if (!fd) return fd.error();
+    std::string text;
+    std::array<char, 8192> buffer{};
+    for (;;) {
+        ssize_t got = ::read(fd->get(), buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return system_error("failed to read", file, errno);
+        }
+        if (got == 0) break;
+        text.append(buffer.data(), static_cast<size_t>(got));
+        if (text.size() > kMaxStateFileSize) {
+            return Error{file.string() + " is larger than " + std::to_string(kMaxStateFileSize) +
+                         " bytes"};
+        }
+    }
+    std::istringstream stream(std::move(text));
     return parse_state_file(stream);
 }
 

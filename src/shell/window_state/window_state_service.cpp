@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "host/command.hpp"
 #include "shell/window_state/atomic_file.hpp"
 #include "shell/window_state/restore.hpp"
 #include "shell/window_state/save.hpp"

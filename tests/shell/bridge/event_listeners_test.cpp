@@ -58,7 +58,7 @@ TEST(EventListeners, RegisterInThePageAndDeliverToTheIdsThatPass) {
     EXPECT_LT(a, b);
     auto registered = f.take_scripts();
     ASSERT_EQ(registered.size(), 3u);
-    EXPECT_NE(registered[1].find("const handlerId = JSON.parse('6');"), std::string::npos);
+    EXPECT_NE(registered[1].find("const handlerId=JSON.parse('6');"), std::string::npos);
     EXPECT_NE(registered[1].find(R"(JSON.parse('{"kind":"WebviewWindow","label":"main"}'))"),
               std::string::npos);
     for (const char* placeholder : {"__TEMPLATE_event_name__", "__TEMPLATE_event_id__",

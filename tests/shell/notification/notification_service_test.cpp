@@ -280,12 +280,21 @@ TEST_F(HeldNotificationServiceTest, AFloodIsDeliveredInOrderAndWhatDoesNotFitIsD
     };
     ASSERT_EQ(notify(0).size(), 1u);
     wait_until_delivering();
+    const std::string line =
+        "notification dropped: 3 others are waiting for the notification server";
     ::testing::internal::CaptureStderr();
     for (int i = 1; i < 10; ++i) {
+        SCOPED_TRACE(i);
         auto replies = notify(i);
-        // Every page call is answered at once, dropped or not.
+        // Every page call is answered at once: null when it waits, refused when dropped.
         ASSERT_EQ(replies.size(), 1u);
-        EXPECT_EQ(replies[0].data, "null");
+        if (i <= 3) {
+            EXPECT_EQ(replies[0].kind, Reply::Kind::Json);
+            EXPECT_EQ(replies[0].data, "null");
+        } else {
+            EXPECT_EQ(replies[0].kind, Reply::Kind::Failure);
+            EXPECT_EQ(replies[0].data, json(line).dump());
+        }
     }
     std::string errors = ::testing::internal::GetCapturedStderr();
     answer();
@@ -294,11 +303,9 @@ TEST_F(HeldNotificationServiceTest, AFloodIsDeliveredInOrderAndWhatDoesNotFitIsD
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(h.backend->recording_notifier().calls().size(), 4u);
     // One line for each dropped notification, with none of the page's text in it.
-    const std::string line =
-        "notification dropped: 3 others are waiting for the notification server\n";
     std::string expected;
     for (int i = 4; i < 10; ++i)
-        expected += line;
+        expected += line + "\n";
     EXPECT_EQ(errors, expected);
 }
 

@@ -64,8 +64,8 @@ TEST_F(EventFixture, ListenGivesGrowingIdsAndRegistersInTheCallingPage) {
     uint32_t first = listen("saved", kAny, 41);
     auto registered = f.take_scripts();
     ASSERT_EQ(registered.size(), 1u);
-    EXPECT_NE(registered[0].find("const handlerId = JSON.parse('41');"), std::string::npos);
-    EXPECT_NE(registered[0].find("const eventId = JSON.parse('" + std::to_string(first) + "');"),
+    EXPECT_NE(registered[0].find("const handlerId=JSON.parse('41');"), std::string::npos);
+    EXPECT_NE(registered[0].find("const eventId=JSON.parse('" + std::to_string(first) + "');"),
               std::string::npos);
     uint32_t second = listen("saved", kAny, 42);
     EXPECT_GT(second, first);

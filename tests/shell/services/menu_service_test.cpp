@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "shell/services/image_service.hpp"
+#include "shell/services/menu_entry.hpp"
 #include "support/headless_app.hpp"
 #include "support/service_call.hpp"
 
@@ -61,6 +64,10 @@ struct MenuFixture : ::testing::Test {
         for (const auto& triple : value("items", rid_kind(rid, kind)))
             out += (out.empty() ? "" : ",") + triple[1].get<std::string>();
         return out;
+    }
+    // An item reference, [rid, kind].
+    static std::string ref(uint32_t rid, const std::string& kind) {
+        return "[" + std::to_string(rid) + ",\"" + kind + "\"]";
     }
     static std::string rid_kind(uint32_t rid, const std::string& kind) {
         return R"({"rid":)" + std::to_string(rid) + R"(,"kind":")" + kind + R"("})";
@@ -278,9 +285,6 @@ TEST_F(MenuFixture, ItemsAreAddedFoundAndRemoved) {
     auto a = make("MenuItem", R"({"id":"a"})");
     auto b = make("MenuItem", R"({"id":"b"})");
     auto c = make("Check", R"({"id":"c"})");
-    auto ref = [](uint32_t rid, const char* kind) {
-        return "[" + std::to_string(rid) + ",\"" + kind + "\"]";
-    };
     EXPECT_EQ(call("append", with(file, "Submenu", R"("items":[)" + ref(a, "MenuItem") + "]")),
               ok("null"));
     EXPECT_EQ(call("append", with(file, "Submenu", R"("items":[)" + ref(c, "Check") + "]")),
@@ -318,6 +322,8 @@ TEST_F(MenuFixture, ItemsAreAddedFoundAndRemoved) {
         error("a submenu cannot be put inside itself or inside one of its own items");
     EXPECT_EQ(call("append", with(file, "Submenu", R"("items":[)" + ref(file, "Submenu") + "]")),
               itself);
+    // file leaves the menu it is in, so that another may take it.
+    EXPECT_EQ(call("remove", with(menu, "Menu", R"("item":)" + ref(file, "Submenu"))), ok("null"));
     auto outer = make("Submenu", R"({"items":[)" + ref(file, "Submenu") + "]}");
     EXPECT_EQ(call("append", with(file, "Submenu", R"("items":[)" + ref(outer, "Submenu") + "]")),
               itself);
@@ -326,6 +332,168 @@ TEST_F(MenuFixture, ItemsAreAddedFoundAndRemoved) {
                             R"("items":[{"text":"x","items":[)" + ref(outer, "Submenu") + "]}]")),
         itself);
     EXPECT_EQ(ids_of(file, "Submenu"), "a,c");
+}
+
+TEST_F(MenuFixture, MenusStayTreesWithinTheirBounds) {
+    const std::string placed = error(kAlreadyInAMenu);
+    const std::string deep = error(too_deep_message());
+    const std::string large = error(too_large_message());
+    // The outcome of `new` for a submenu of those items, and its resource id when it is made.
+    auto new_submenu = [&](const std::string& items, uint32_t* made = nullptr) {
+        auto outcome = call("new", R"({"kind":"Submenu","options":{"items":[)" + items +
+                                       R"(]},"handler":"__CHANNEL__:1"})");
+        if (made && outcome.rfind("ok ", 0) == 0) *made = json::parse(outcome.substr(3))[0];
+        return outcome;
+    };
+    auto append = [&](uint32_t submenu, const std::string& items) {
+        return call("append", with(submenu, "Submenu", R"("items":[)" + items + "]"));
+    };
+    // Wraps the last submenu made (at first `start`, or a new one) in a new one, `times` over
+    // or until 50 attempts are refused (the later ones would be refused alike); gives how many
+    // levels were made and the last outcome.
+    auto chain = [&](int times, bool by_append, uint32_t* top = nullptr, uint32_t start = 0) {
+        uint32_t last = start ? start : make("Submenu");
+        int levels = 0;
+        std::string outcome;
+        for (int i = 0; i < times && i - levels < 50; ++i) {
+            uint32_t made = 0;
+            if (by_append) {
+                made = make("Submenu");
+                outcome = append(made, ref(last, "Submenu"));
+                if (outcome != ok("null")) made = 0;
+            } else {
+                outcome = new_submenu(ref(last, "Submenu"), &made);
+            }
+            if (made) last = made, ++levels;
+        }
+        if (top) *top = last;
+        return std::to_string(levels) + " levels; " + outcome;
+    };
+    auto plain_items = [](int count) {
+        std::string items;
+        for (int i = 0; i < count; ++i)
+            items += std::string(i ? "," : "") + R"({"text":"x"})";
+        return items;
+    };
+
+    uint32_t twice = make("MenuItem");
+    uint32_t moved = make("MenuItem");
+    uint32_t first_home = make("Submenu");
+    uint32_t second_home = make("Submenu");
+    struct Case {
+        const char* attack;
+        std::function<std::string()> run;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"one item twice in a new submenu",
+         [&] { return new_submenu(ref(twice, "MenuItem") + "," + ref(twice, "MenuItem")); },
+         placed},
+        {"one item twice in one append",
+         [&] {
+             return append(make("Submenu"), ref(twice, "MenuItem") + "," + ref(twice, "MenuItem"));
+         },
+         placed},
+        {"one item in a new submenu and beside it in one append",
+         [&] {
+             return append(make("Submenu"), R"({"text":"new","items":[)" + ref(twice, "MenuItem") +
+                                                "]}," + ref(twice, "MenuItem"));
+         },
+         placed},
+        {"the item of those refused calls is in no menu",
+         [&] { return append(make("Submenu"), ref(twice, "MenuItem")); }, ok("null")},
+        {"an item put in a second menu",
+         [&] {
+             (void)append(first_home, ref(moved, "MenuItem"));
+             return append(second_home, ref(moved, "MenuItem"));
+         },
+         placed},
+        {"an item removed from its menu and put in another",
+         [&] {
+             (void)call("remove",
+                        with(first_home, "Submenu", R"("item":)" + ref(moved, "MenuItem")));
+             return append(second_home, ref(moved, "MenuItem")) + " " +
+                    ids_of(first_home, "Submenu");
+         },
+         ok("null") + " "},
+        {"a submenu holding the one before twice, 24 times",
+         [&] {
+             uint32_t last = make("MenuItem");
+             std::string kind = "MenuItem", outcome;
+             int levels = 0;
+             for (int i = 0; i < 24; ++i) {
+                 uint32_t made = 0;
+                 outcome = new_submenu(ref(last, kind) + "," + ref(last, kind), &made);
+                 if (made) last = made, kind = "Submenu", ++levels;
+             }
+             return std::to_string(levels) + " levels; " + outcome;
+         },
+         "0 levels; " + placed},
+        {"a chain of 20,000 submenus, each new one made around the one before",
+         [&] { return chain(20000, false); }, "100 levels; " + deep},
+        {"a chain of 20,000 submenus, each appended into a new one",
+         [&] { return chain(20000, true); }, "100 levels; " + deep},
+        {"two chains of 60 levels joined",
+         [&] {
+             uint32_t bottom = make("Submenu"), top = 0;
+             (void)chain(60, false, nullptr, bottom);
+             (void)chain(60, false, &top);
+             return append(bottom, ref(top, "Submenu"));
+         },
+         deep},
+        {"a menu of 10,000 items",
+         [&] {
+             return call("new", R"({"kind":"Menu","options":{"items":[)" + plain_items(10000) +
+                                    R"(]},"handler":"__CHANNEL__:1"})")
+                 .substr(0, 3);
+         },
+         "ok "},
+        {"a menu of 10,001 items in one call",
+         [&] {
+             return call("new", R"({"kind":"Menu","options":{"items":[)" + plain_items(10001) +
+                                    R"(]},"handler":"__CHANNEL__:1"})");
+         },
+         large},
+        {"two halves joined past the bound",
+         [&] {
+             uint32_t a = 0, b = 0;
+             (void)new_submenu(plain_items(5000), &a);
+             (void)new_submenu(plain_items(5000), &b);
+             return call("append",
+                         with(make("Menu"), "Menu",
+                              R"("items":[)" + ref(a, "Submenu") + "," + ref(b, "Submenu") + "]"));
+         },
+         large},
+        {"one more item deep inside a full menu",
+         [&] {
+             uint32_t inner = 0;
+             (void)new_submenu(plain_items(9998), &inner);
+             uint32_t outer = 0;
+             (void)new_submenu(ref(inner, "Submenu"), &outer);
+             (void)make("Menu", R"({"items":[)" + ref(outer, "Submenu") + "]}");
+             return append(inner, R"({"text":"one more"})");
+         },
+         large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attack);
+        EXPECT_EQ(c.run(), c.expected);
+    }
+}
+
+TEST_F(MenuFixture, AMenuAsDeepAsTheBoundIsShownWhole) {
+    const uint32_t bottom = make("Submenu");
+    uint32_t top = bottom;
+    for (size_t level = 1; level < host::kMenuDepthLimit; ++level)
+        top = make("Submenu", R"({"items":[)" + ref(top, "Submenu") + "]}");
+    auto menu = make("Menu", R"({"items":[)" + ref(top, "Submenu") + "]}");
+    ASSERT_EQ(call("set_as_app_menu", R"({"rid":)" + std::to_string(menu) + "}"), ok("null"));
+    size_t levels = 0;
+    for (auto* at = &h.backend->menu_bar()->submenus; !at->empty(); at = &at->front().children)
+        ++levels;
+    EXPECT_EQ(levels, host::kMenuDepthLimit);
+    EXPECT_EQ(call("append", with(bottom, "Submenu", R"("items":[{"text":"one level more"}])")),
+              error(too_deep_message()));
 }
 
 TEST_F(MenuFixture, TextEnabledAndCheckedAreReadAndSet) {
@@ -506,19 +674,20 @@ TEST_F(MenuFixture, AChosenCheckItemOfAShownMenuFlipsInTheModelToo) {
     auto shown = make("Check", R"({"id":"wrap","checked":true})");
     auto context = make("Check", R"({"id":"bold"})");
     auto hidden = make("Check", R"({"id":"hidden"})");
-    auto bar = make("Menu", R"({"items":[[)" + std::to_string(shown) + R"(,"Check"]]})");
-    auto popup = make("Menu", R"({"items":[[)" + std::to_string(context) + R"(,"Check"],[)" +
-                                  std::to_string(shown) + R"(,"Check"]]})");
+    auto format = make("Submenu", R"({"items":[[)" + std::to_string(shown) + R"(,"Check"]]})");
+    auto bar = make("Menu", R"({"items":[[)" + std::to_string(format) + R"(,"Submenu"]]})");
+    auto popup = make("Menu", R"({"items":[[)" + std::to_string(context) + R"(,"Check"]]})");
     ASSERT_EQ(call("set_as_app_menu", R"({"rid":)" + std::to_string(bar) + "}"), ok("null"));
     ASSERT_EQ(call("popup", rid_kind(popup, "Menu")), ok("null"));
     auto checked = [&](uint32_t rid) {
         return value("is_checked", R"({"rid":)" + std::to_string(rid) + "}");
     };
-
-    // Shown in both menus, the item flips once.
-    h.backend->menu_event("wrap");
     h.backend->menu_event("bold");
     h.backend->menu_event("hidden");
+
+    // The bar's own submenu as a context menu: shown in both menus, the item flips once.
+    ASSERT_EQ(call("popup", rid_kind(format, "Submenu")), ok("null"));
+    h.backend->menu_event("wrap");
     EXPECT_EQ(checked(shown), false);
     EXPECT_EQ(checked(context), true);
     EXPECT_EQ(checked(hidden), false);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace orvane::shell {
 namespace {
@@ -32,6 +34,30 @@ TEST(ResourceTable, GetCloseAndType) {
     EXPECT_FALSE(table.close(id));
     EXPECT_EQ(table.get(id), nullptr);
     EXPECT_EQ(invalid_resource_message(42), "The resource id 42 is invalid.");
+}
+
+TEST(ResourceTable, AnObjectIsFoundUnderTheIdItWasGiven) {
+    ResourceTable table;
+    std::vector<std::shared_ptr<Thing>> others(1000);
+    for (auto& other : others) {
+        other = std::make_shared<Thing>();
+        table.add(other);
+    }
+    auto thing = std::make_shared<Thing>();
+    auto id = table.id_or_add(thing);  // not held yet: added
+    EXPECT_EQ(table.get(id), thing);
+    EXPECT_EQ(table.id_or_add(thing), id);
+    EXPECT_EQ(table.id_or_add(others[500]), 501u);
+    EXPECT_EQ(table.size(), 1001u);
+    // Once closed, the object is not held under its old id any more.
+    EXPECT_TRUE(table.close(id));
+    auto again = table.id_or_add(thing);
+    EXPECT_NE(again, id);
+    EXPECT_EQ(table.get(again), thing);
+    // Another table holds it under an id of its own.
+    ResourceTable other_table(7000);
+    EXPECT_EQ(other_table.id_or_add(thing), 7000u);
+    EXPECT_EQ(table.id_or_add(thing), again);
 }
 
 TEST(ResourceTables, OneTablePerWebviewReleasedWithIt) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "shell/window_state/special_files.hpp"
 #include "shell/window_state/state_file.hpp"
 #include "support/temp_dir.hpp"
 
@@ -43,13 +44,15 @@ std::string state_text(uint32_t width) {
     return serialize_state_file({{"main", state}});
 }
 
+// A file's mode before a save (none: no file yet), and after it.
+struct ModeCase {
+    const char* what;
+    std::optional<mode_t> existing;
+    mode_t expected;
+};
+
 TEST(ReplaceFileAtomically, KeepsTheModeOfTheFileItReplacesAndMakesANewOnePrivate) {
-    struct Case {
-        const char* what;
-        std::optional<mode_t> existing;
-        mode_t expected;
-    };
-    const Case cases[] = {
+    const ModeCase cases[] = {
         {"a private file", 0600, 0600},
         {"a file the group may read", 0640, 0640},
         {"a file everyone may read", 0644, 0644},
@@ -105,9 +108,77 @@ TEST(ReplaceFileAtomically, AFileThatIsALinkKeepsItsLinkAndItsTargetIsReplaced) 
         EXPECT_EQ(read_file(dir / c.target), "new");
         EXPECT_EQ(read_file(dir / kName), "new");
         EXPECT_EQ(mode_of(dir / c.target), 0600);
-        // The temporary file went into the target's folder and is gone.
-        for (const auto& name : names_in(dir / "real"))
-            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+        // No temporary file is left in either folder.
+        for (const auto& folder : {dir.path(), dir / "real"}) {
+            for (const auto& name : names_in(folder))
+                EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+        }
+    }
+}
+
+TEST(ReplaceFileAtomically, NothingButARegularFileIsEverReplaced) {
+    for (const auto& c : kSpecialCases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir dir;
+        const fs::path own = dir / "state";
+        fs::create_directory(own);
+        const fs::path file = own / kName;
+        const fs::path thing = place_special(c, file, dir / "dev");
+        const auto before = identity_of(thing);
+        const auto link = identity_of(file);
+        const fs::path theirs = thing.parent_path();
+        const auto own_names = names_in(own);
+        const auto their_names = names_in(theirs);
+        Status replaced;
+        {
+            Deadline deadline(10);
+            replaced = replace_file_atomically(file, "new");
+        }
+        ASSERT_FALSE(replaced.ok());
+        EXPECT_EQ(replaced.error().message, thing.string() + " is not a regular file");
+        EXPECT_EQ(identity_of(thing), before);
+        EXPECT_EQ(identity_of(file), link);
+        EXPECT_EQ(names_in(own), own_names);
+        EXPECT_EQ(names_in(theirs), their_names);
+    }
+}
+
+TEST(ReplaceFileAtomically, ALinkToAnotherFileSystemHasItsTargetWrittenInPlace) {
+    testing::TempDir dir;
+    struct stat here {};
+    struct stat shm {};
+    if (::stat(dir.path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
+        here.st_dev == shm.st_dev) {
+        GTEST_SKIP() << "needs /dev/shm on another file system than " << dir.path();
+    }
+    testing::TempDir other("/dev/shm");
+    const ModeCase cases[] = {
+        {"a target the group may read", 0640, 0640},
+        {"a target that does not exist yet", std::nullopt, 0600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path target = other / "state.json";
+        const fs::path file = dir / kName;
+        fs::remove(target);
+        fs::remove(file);
+        std::optional<ino_t> inode;
+        if (c.existing) {
+            write_file(target, std::string(100, 'o'));
+            ASSERT_EQ(::chmod(target.c_str(), *c.existing), 0);
+            inode = identity_of(target).info.st_ino;
+        }
+        fs::create_symlink(target, file);
+        auto replaced = replace_file_atomically(file, "new");
+        ASSERT_TRUE(replaced.ok()) << replaced.error().message;
+        EXPECT_TRUE(fs::is_symlink(file));
+        EXPECT_EQ(read_file(target), "new");
+        EXPECT_EQ(mode_of(target), c.expected);
+        if (inode) {
+            EXPECT_EQ(identity_of(target).info.st_ino, *inode);
+        }
+        EXPECT_EQ(names_in(dir.path()), std::set<std::string>{kName});
+        EXPECT_EQ(names_in(other.path()), std::set<std::string>{"state.json"});
     }
 }
 
@@ -131,6 +202,26 @@ TEST(ReplaceFileAtomically, RemovesWhatAKilledSaveLeftBehindAndNothingElse) {
     ASSERT_TRUE(replace_file_atomically(dir / kName, "new").ok());
     EXPECT_EQ(names_in(dir.path()),
               (std::set<std::string>{kName, ".window-state.json.bak", "other.json.tmp-abc"}));
+}
+
+TEST(ReplaceFileAtomically, LooksForWhatAKilledSaveLeftOnlyInTheFilesOwnFolder) {
+    testing::TempDir dir;
+    fs::create_directory(dir / "state");
+    fs::create_directory(dir / "real");
+    write_file(dir / "real/target.json", "old");
+    fs::create_symlink(dir / "real/target.json", dir / "state" / kName);
+    write_file(dir / "state" / (temporary_prefix(kName) + "x1Yz9"), "left by a killed save");
+    // In the target's folder, names that only look like a save's leftovers belong to others.
+    const std::set<std::string> others{"target.json", "target.json.tmp-abc",
+                                       temporary_prefix(kName) + "abc"};
+    for (const auto& name : others)
+        if (name != "target.json") write_file(dir / "real" / name, "someone else's");
+    ASSERT_TRUE(replace_file_atomically(dir / "state" / kName, "new").ok());
+    EXPECT_EQ(read_file(dir / "real/target.json"), "new");
+    EXPECT_EQ(names_in(dir / "state"), std::set<std::string>{kName});
+    EXPECT_EQ(names_in(dir / "real"), others);
+    remove_temporary_files(dir / "state" / kName);
+    EXPECT_EQ(names_in(dir / "real"), others);
 }
 
 // Limits a resource of this process for one scope.

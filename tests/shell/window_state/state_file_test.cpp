@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "shell/window_state/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace orvane::shell::window_state {
@@ -149,6 +150,45 @@ TEST(StateFileReader, AMissingOrUnreadableFileIsAnError) {
     testing::TempDir dir;
     EXPECT_FALSE(read_state_file(dir.path() / "absent.json"));
     EXPECT_FALSE(read_state_file(dir.path()));  // a folder where the file should be
+}
+
+TEST(StateFileReader, AnythingButARegularFileIsRefusedWithoutBlockingAndLeftAsItWas) {
+    for (const auto& c : kSpecialCases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir dir;
+        const auto file = dir / ".window-state.json";
+        const auto thing = place_special(c, file, dir / "dev");
+        const auto before = identity_of(thing);
+        Result<WindowStates> read = WindowStates{};
+        {
+            Deadline deadline(10);  // a FIFO opened to read waits for a writer
+            read = read_state_file(file);
+        }
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().message, file.string() + " is not a regular file");
+        EXPECT_EQ(identity_of(thing), before);
+    }
+}
+
+TEST(StateFileReader, ReadsAFileThroughItsLinkAndRefusesOneAboveTheBound) {
+    testing::TempDir dir;
+    testing::write_file(dir / "real.json", document(kEntry));
+    std::filesystem::create_symlink(dir / "real.json", dir / "link.json");
+    auto through_link = read_state_file(dir / "link.json");
+    ASSERT_TRUE(through_link) << through_link.error().message;
+    EXPECT_EQ(*through_link, (WindowStates{{"main", kState}}));
+
+    // A valid document one byte above the bound: white space after it.
+    std::string large = document(kEntry);
+    large.append(kMaxStateFileSize + 1 - large.size(), ' ');
+    testing::write_file(dir / "large.json", large);
+    auto refused = read_state_file(dir / "large.json");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message,
+              (dir / "large.json").string() + " is larger than 1048576 bytes");
+    large.pop_back();
+    testing::write_file(dir / "large.json", large);
+    EXPECT_TRUE(read_state_file(dir / "large.json"));
 }
 
 }  // namespace

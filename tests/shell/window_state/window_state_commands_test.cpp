@@ -4,6 +4,7 @@
 #include <mutex>
 #include <variant>
 
+#include "host/command.hpp"
 #include "shell/window_state/launch.hpp"
 
 namespace orvane::shell::window_state {

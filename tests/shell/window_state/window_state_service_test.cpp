@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "shell/window_state/launch.hpp"
+#include "shell/window_state/special_files.hpp"
 
 namespace orvane::shell::window_state {
 namespace {
@@ -442,11 +443,14 @@ TEST_F(WindowStateFile, TheSaveKeepsTheFilesModeAndLinkAndStartingClearsAKilledS
     testing::write_file(folder() / "real" / "state.json", R"({"main": )" + kEntry + "}");
     ASSERT_EQ(::chmod((folder() / "real" / "state.json").c_str(), 0600), 0);
     fs::create_symlink("real/state.json", file());
-    // A copy a killed save left behind, finished but never renamed.
+    // A copy a killed save left behind, finished but never renamed, and one of the same look
+    // in the target's folder, which is not the program's to remove.
+    testing::write_file(folder() / ".window-state.json.tmp-Ab3dE", "{}");
     testing::write_file(folder() / "real" / "state.json.tmp-Ab3dE", "{}");
 
     Launch launch(folder());
-    EXPECT_FALSE(fs::exists(folder() / "real" / "state.json.tmp-Ab3dE"));
+    EXPECT_FALSE(fs::exists(folder() / ".window-state.json.tmp-Ab3dE"));
+    EXPECT_TRUE(fs::exists(folder() / "real" / "state.json.tmp-Ab3dE"));
     launch.h.backend->move("main", {7, 8});
     launch.quit();
     EXPECT_TRUE(fs::is_symlink(file()));
@@ -456,6 +460,29 @@ TEST_F(WindowStateFile, TheSaveKeepsTheFilesModeAndLinkAndStartingClearsAKilledS
     struct stat info {};
     ASSERT_EQ(::stat((folder() / "real" / "state.json").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST_F(WindowStateFile, AStateFileThatIsNotARegularFileIsIgnoredAtStartAndLeftAloneAtQuit) {
+    for (const auto& c : kSpecialCases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.path() / "dev");
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        const fs::path thing = place_special(c, file(), dir.path() / "dev");
+        const auto before = identity_of(thing);
+        const auto link = identity_of(file());
+        Deadline deadline(20);
+        Launch launch(folder());
+        EXPECT_EQ(launch.main().operations, (Operations{"show", "focus"}));
+        EXPECT_EQ(launch.cache(), (WindowStates{{"main", kCreatedMain}}));
+        auto saved = launch.service->save(*launch.h.app, StateFlags{});
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error().message, thing.string() + " is not a regular file");
+        launch.quit();
+        EXPECT_EQ(identity_of(thing), before);
+        EXPECT_EQ(identity_of(file()), link);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1);
+    }
 }
 
 TEST_F(WindowStateFile, NoFolderMeansNoFileAndAFailedSave) {

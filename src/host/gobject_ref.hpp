@@ -1,11 +1,13 @@
 #pragma once
 
+// Owned GLib and GObject values, for every layer that talks to GLib: the GTK backend and the
+// update's HTTP client. GLib only: nothing of GTK or WebKit comes in with it.
 #include <glib-object.h>
 
 #include <memory>
 #include <string>
 
-namespace orvane::host::gtk {
+namespace orvane::host {
 
 struct GObjectUnref {
     void operator()(gpointer object) const {
@@ -68,4 +70,4 @@ inline std::string to_string(const gchar* text) {
     return text ? std::string(text) : std::string();
 }
 
-}  // namespace orvane::host::gtk
+}  // namespace orvane::host

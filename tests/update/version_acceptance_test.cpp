@@ -1,4 +1,4 @@
-#include "update/version_test.hpp"
+#include "update/version_acceptance.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ ReleaseManifest release(std::string_view version) {
     return m;
 }
 
-TEST(VersionTests, NewerByDefaultAnyOtherWithDowngrades) {
+TEST(VersionAcceptance, NewerByDefaultAnyOtherWithDowngrades) {
     struct Case {
         std::string_view current, announced;
         bool newer, different;

@@ -1,4 +1,4 @@
-#include "update/version_test.hpp"
+#include "update/version_acceptance.hpp"
 
 namespace orvane::update {
 
