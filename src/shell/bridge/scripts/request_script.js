@@ -31,25 +31,19 @@
   // Set once the custom scheme has failed on this page; every later call uses postMessage.
   let customProtocolIpcFailed = false;
 
-  // The mark: sixteen hexadecimal digits from the engine's random source, drawn at the first
-  // call (none is needed before), with what this script took before any page script ran.
-  const random = window.crypto;
-  const getRandomValues = random.getRandomValues;
-  const Words = Uint32Array;
-  const apply = Reflect.apply;
-  const digits = '0123456789abcdef';
-  let mark = '';
-  function documentToken() {
-    if (mark === '') {
-      const words = apply(getRandomValues, random, [new Words(2)]);
-      for (let i = 0; i < 2; i++) {
-        for (let shift = 28; shift >= 0; shift -= 4) {
-          mark += digits[(words[i] >>> shift) & 15];
-        }
+  // The mark: sixteen hexadecimal digits from the engine's random source, drawn as the document
+  // starts, before any page script runs.
+  const mark = (function () {
+    const words = window.crypto.getRandomValues(new Uint32Array(2));
+    const digits = '0123456789abcdef';
+    let text = '';
+    for (let i = 0; i < 2; i++) {
+      for (let shift = 28; shift >= 0; shift -= 4) {
+        text += digits[(words[i] >>> shift) & 15];
       }
     }
-    return mark;
-  }
+    return text;
+  })();
 
   function runCallback(id, data) {
     window.__BRELO_INTERNALS__.runCallback(id, data);
@@ -75,7 +69,7 @@
       'Brelo-Callback': String(callback),
       'Brelo-Error': String(error),
       'Brelo-Invoke-Key': invokeKey,
-      'Brelo-Document': documentToken(),
+      'Brelo-Document': mark,
     };
     let headers = own;
     if (options && options.headers) {
@@ -101,7 +95,7 @@
 
   function sendByPostMessage(message) {
     const { cmd, callback, error, payload, options } = message;
-    const headers = Object.assign({}, options && options.headers, { 'Brelo-Document': documentToken() });
+    const headers = Object.assign({}, options && options.headers, { 'Brelo-Document': mark });
     const { data } = processIpcMessage({
       cmd,
       callback,
@@ -128,7 +122,7 @@
   });
   Object.defineProperty(window.__BRELO_INTERNALS__, 'isDocument', {
     value: function isDocument(token) {
-      return mark !== '' && token === mark;
+      return token === mark;
     },
   });
 })();
