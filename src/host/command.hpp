@@ -27,10 +27,12 @@ struct Reply {
     static Reply error(const std::string& message) { return failure(nlohmann::json(message)); }
 };
 
-// Delivers one reply to the page that made the call. Any thread; only the first reply counts.
-class Responder {
+// Delivers the reply of a command call to the document that made the call, however the call
+// came (a scheme request answers with a response, which the backend's SchemeResponder sends).
+// Any thread; only the first reply counts.
+class CallResponder {
   public:
-    virtual ~Responder() = default;
+    virtual ~CallResponder() = default;
     virtual void reply(Reply reply) = 0;
 };
 
@@ -46,7 +48,11 @@ struct CommandCall {
     std::string webview_label;
     std::string window_label;
     std::vector<std::optional<uint64_t>> grant_scopes;  // scope ids of the grants that matched
-    std::shared_ptr<Responder> responder;
+    std::shared_ptr<CallResponder> responder;
+    // The calling document: the web view's identity for it when the call came, and the mark that
+    // its bridge script chose, which every script meant for that document carries.
+    uint64_t document = 0;
+    std::string document_token;
 
     bool raw() const { return std::holds_alternative<RawBody>(body); }
     void resolve(const nlohmann::json& value) const { responder->reply(Reply::json(value)); }

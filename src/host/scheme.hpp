@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/result.hpp"
@@ -16,6 +17,10 @@ class SchemeBody {
   public:
     virtual ~SchemeBody() = default;
     virtual Result<std::string> read() = 0;
+    // The body's size when it has at most `limit` bytes; nothing when it has more or cannot be
+    // read. Reads no more than `limit` + 1 bytes and keeps none: instead of `read`, on the main
+    // thread.
+    virtual std::optional<size_t> measure(size_t limit) = 0;
 };
 
 // A body already in memory.

@@ -28,7 +28,9 @@ struct PageScript {
     std::string world{};
 };
 
-enum class PageLoadEvent { Started, Finished };
+// A load of the main frame: started, committed (its document has replaced the one before, and
+// the web view's document() is the new one's), finished.
+enum class PageLoadEvent { Started, Committed, Finished };
 
 // The host's unit of extension. The host drives a service through these hooks, all on the
 // main thread but `handle_command`'s replies, which may come from any thread.

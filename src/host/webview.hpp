@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/result.hpp"
@@ -17,6 +18,9 @@ class Webview {
 
     // The address of the main frame's current document.
     virtual std::string url() = 0;
+    // The identity of the main frame's current document: it changes at each commit of a new
+    // document, and the backend never gives it twice. 0 before the first. Any thread.
+    virtual uint64_t document() const = 0;
     // Runs a script in the main frame; the result is not waited for.
     virtual Status evaluate_script(const std::string& script) = 0;
     // Position of the web view in its window, and its size.

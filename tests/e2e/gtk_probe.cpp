@@ -209,9 +209,13 @@ class ProbeService : public Service {
         return url.find("blocked") == std::string::npos;
     }
     void on_page_load(App&, Webview& webview, PageLoadEvent event) override {
+        const char* phase = event == PageLoadEvent::Started     ? "started"
+                            : event == PageLoadEvent::Committed ? "committed"
+                                                                : "finished";
         print({{"event", "load"},
-               {"phase", event == PageLoadEvent::Started ? "started" : "finished"},
-               {"url", webview.url()}});
+               {"phase", phase},
+               {"url", webview.url()},
+               {"document", webview.document()}});
     }
 };
 

@@ -1,5 +1,6 @@
-"""The global page API in WebKitGTK: present before the page's own first script (run at its
-first read), frozen, the service members fixed, and calls that the table grants or refuses."""
+"""The global page API in WebKitGTK: run before the page's own first script, its globals as
+declarations make them, frozen, the service members fixed, and calls that the table grants or
+refuses."""
 
 import unittest
 
@@ -7,11 +8,21 @@ import harness
 import shell_session
 
 SCRIPT = """
-// The bundles wait for the first read of one of their globals.
-const waiting = ['__BRELO__', '__BRELO_IIFE__'].every(
-    (name) => typeof Object.getOwnPropertyDescriptor(window, name).get === 'function');
+// What the page's first script finds: data properties, those the bundles declare as a var
+// declares them, and __BRELO__ as the core bundle assigns it.
+const globals = {};
+for (const name of ['__BRELO__', '__BRELO_IIFE__', '__BRELO_PLUGIN_NOTIFICATION__',
+                    '__BRELO_PLUGIN_UPDATER__', '__BRELO_PLUGIN_WINDOW_STATE__']) {
+    const { value, ...descriptor } = Object.getOwnPropertyDescriptor(window, name);
+    globals[name] = Object.assign(descriptor, { object: typeof value === 'object' });
+}
 const api = window.__BRELO__;
-const { value, ...declared } = Object.getOwnPropertyDescriptor(window, '__BRELO_IIFE__');
+const same = window.__BRELO_IIFE__ === api;
+const deleted = delete window.__BRELO_PLUGIN_UPDATER__;
+// A page that defines __BRELO__ replaces the assignment; the service bundles have run anyway.
+Object.defineProperty(window, '__BRELO__', { value: 'page', configurable: false });
+const defined = { brelo: window.__BRELO__, notification: typeof __BRELO_PLUGIN_NOTIFICATION__,
+                  windowState: typeof __BRELO_PLUGIN_WINDOW_STATE__ };
 const names = ['app', 'core', 'dpi', 'event', 'image', 'menu', 'mocks', 'path', 'tray', 'webview',
                'webviewWindow', 'window'];
 const services = ['notification', 'updater', 'windowState'].map((name) => {
@@ -24,7 +35,7 @@ const services = ['notification', 'updater', 'windowState'].map((name) => {
 });
 Promise.all([settle(api.app.getName()), settle(api.app.getVersion()), settle(api.updater.check())])
     .then(([name, version, check]) => report({
-        page: true, waiting, declared, same: value === api,
+        page: true, globals, same, deleted, defined,
         frozen: names.every((n) => Object.isFrozen(api[n]) && Object.getPrototypeOf(api[n]) === null),
         services, name, version, check }));
 """
@@ -39,11 +50,16 @@ class PageApi(unittest.TestCase):
         shell = shell_session.start_shell(cls.session, cls.server)
         cls.report = shell_session.wait_report(cls.server, lambda r: r.get("page"), program=shell)
 
-    def test_the_bundles_run_at_the_first_read_and_leave_the_globals_a_var_would(self):
-        self.assertTrue(self.report["waiting"])
-        self.assertEqual(self.report["declared"],
-                         {"writable": True, "enumerable": True, "configurable": False})
+    def test_the_bundles_have_run_before_the_page_and_left_the_globals_declarations_make(self):
+        declared = {"writable": True, "enumerable": True, "configurable": False, "object": True}
+        self.assertEqual(self.report["globals"], {
+            "__BRELO__": dict(declared, configurable=True), "__BRELO_IIFE__": declared,
+            "__BRELO_PLUGIN_NOTIFICATION__": declared, "__BRELO_PLUGIN_UPDATER__": declared,
+            "__BRELO_PLUGIN_WINDOW_STATE__": declared})
         self.assertTrue(self.report["same"])
+        self.assertFalse(self.report["deleted"])
+        self.assertEqual(self.report["defined"],
+                         {"brelo": "page", "notification": "object", "windowState": "object"})
 
     def test_the_twelve_namespaces_are_frozen_and_have_no_prototype(self):
         self.assertTrue(self.report["frozen"])

@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import {
-  bridgeScript, createPage, encoderOf, loadBridge, native, pageJson, renderRequestScript, settle,
-  TEST_KEY,
+  bridgeScript, createPage, DOCUMENT_TOKEN, encoderOf, loadBridge, native, pageJson,
+  renderRequestScript, settle, TEST_KEY,
 } from './support/page.mjs';
 
 const okJson = (value) => new Response(JSON.stringify(value), {
@@ -61,7 +61,8 @@ describe('page globals', () => {
       ['window', 'ipc'], ['window', 'isBrelo'], ['window', '__BRELO_INTERNALS__'],
       ['window', '__internal_unstable_listeners_function_id__'],
       ['window', '__BRELO_EVENT_PLUGIN_INTERNALS__'],
-      ...['postMessage', 'metadata', '__BRELO_PATTERN__', 'ipc', 'convertFileSrc',
+      ['window', '__internal_unstable_listeners_object_id__'],
+      ...['postMessage', 'isDocument', 'metadata', '__BRELO_PATTERN__', 'ipc', 'convertFileSrc',
           'transformCallback', 'unregisterCallback', 'runCallback', 'callbacks', 'invoke']
         .map((name) => ['window.__BRELO_INTERNALS__', name]),
       ['window.__BRELO_INTERNALS__.plugins', 'path'],
@@ -177,9 +178,10 @@ describe('transport A', () => {
     assert.equal(init.method, 'POST');
     assert.equal(init.body, '{"label":"main"}');
     assert.deepEqual([...init.headers], [
-      ['brelo-callback', '1'],
+      ['brelo-callback', '3'],
       ['brelo-channel-id', '7'],
-      ['brelo-error', '2'],
+      ['brelo-document', DOCUMENT_TOKEN],
+      ['brelo-error', '4'],
       ['brelo-invoke-key', TEST_KEY],
       ['content-type', 'application/json'],
     ]);
@@ -242,14 +244,14 @@ describe('transport B', () => {
     assert.equal(page.posted.length, 1);
     assert.deepEqual(JSON.parse(page.posted[0]), {
       cmd: 'plugin:image|new',
-      callback: 1,
-      error: 2,
-      options: { headers: { a: 'b' }, customProtocolIpcBlocked: true },
+      callback: 3,
+      error: 4,
+      options: { headers: { a: 'b', 'Brelo-Document': DOCUMENT_TOKEN }, customProtocolIpcBlocked: true },
       payload: [1, 2],
       __BRELO_INVOKE_KEY__: TEST_KEY,
     });
 
-    page.run(native.runCallback(1, '7'));
+    page.run(native.runCallback(3, '7'));
     assert.equal(await first, 7);
 
     const second = page.run(`window.__BRELO_INTERNALS__.invoke('plugin:app|name')`);
@@ -257,7 +259,8 @@ describe('transport B', () => {
     assert.equal(page.fetchCalls.length, 1, 'no second try of the custom scheme');
     const message = JSON.parse(page.posted[1]);
     assert.deepEqual([message.cmd, message.payload, message.options],
-                     ['plugin:app|name', {}, { customProtocolIpcBlocked: true }]);
+                     ['plugin:app|name', {},
+                      { headers: { 'Brelo-Document': DOCUMENT_TOKEN }, customProtocolIpcBlocked: true }]);
     page.run(native.runCallback(message.error, '"refused"'));
     await assert.rejects(second, (reason) => reason === 'refused');
   });

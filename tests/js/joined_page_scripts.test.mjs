@@ -73,53 +73,55 @@ describe('the composed scripts', () => {
   });
 });
 
-// The globals the page API bundles declare, and how a top-level `var` of a script declares a
-// global in a browser (Node's contexts make theirs configurable).
+// The globals the page API bundles declare.
 const DECLARED = ['__BRELO_IIFE__', '__BRELO_PLUGIN_NOTIFICATION__', '__BRELO_PLUGIN_UPDATER__',
                   '__BRELO_PLUGIN_WINDOW_STATE__'];
-const AS_DECLARED = { writable: true, enumerable: true, configurable: false };
 const descriptorOf = (page, name) => page.run(`Object.getOwnPropertyDescriptor(window, '${name}')`);
+// How a top-level `var` of a script declares a global where the tests run.
+function asDeclared() {
+  const page = createPage();
+  page.run('var declaredByAScript = 1;');
+  const { value, ...descriptor } = descriptorOf(page, 'declaredByAScript');
+  return descriptor;
+}
 
 describe('the page API bundles', () => {
-  test('wait until a page first reads or writes one of their globals', () => {
-    for (const name of [...DECLARED, '__BRELO__']) {
-      const page = pageAt('https://orvane.app/');
-      for (const other of [...DECLARED, '__BRELO__']) {
-        assert.equal(typeof descriptorOf(page, other).get, 'function', other);
-      }
-      assert.equal(page.run(`typeof window.${name}`), 'object', name);
-      for (const other of DECLARED) {
-        const { value, ...descriptor } = descriptorOf(page, other);
-        assert.deepEqual(descriptor, AS_DECLARED, `${other} after ${name}`);
-      }
-      const { value, ...assigned } = descriptorOf(page, '__BRELO__');
-      assert.equal(value, page.run('__BRELO_IIFE__'));
-      assert.deepEqual(assigned, { writable: true, enumerable: true, configurable: true });
-      assert.equal(page.run('typeof __BRELO__.windowState.restoreState'), 'function');
-      assert.deepEqual(page.reported, []);
+  test('have run before the first page script: every global as a var and the core bundle make it', () => {
+    const page = pageAt('https://orvane.app/');
+    for (const name of DECLARED) {
+      const { value, ...descriptor } = descriptorOf(page, name);
+      assert.deepEqual(descriptor, asDeclared(), name);
+      assert.equal(typeof value, 'object', name);
     }
-    const written = pageAt('https://orvane.app/');
-    written.run('window.__BRELO__ = 7;');
-    assert.equal(written.run('window.__BRELO__'), 7);
-    assert.equal(written.run('typeof __BRELO_IIFE__.core.invoke'), 'function');
+    const { value, ...assigned } = descriptorOf(page, '__BRELO__');
+    assert.equal(value, page.run('__BRELO_IIFE__'));
+    assert.deepEqual(assigned, { writable: true, enumerable: true, configurable: true });
+    assert.equal(page.run('typeof __BRELO__.windowState.restoreState'), 'function');
+    assert.deepEqual(page.reported, []);
   });
 
-  test("leave what a page defined or deleted before the first read as the page left it", () => {
+  test('leave the page to change only what a page may change of such globals', () => {
     const cases = [
-      ["Object.defineProperty(window, '__BRELO__', { value: 2 })", '__BRELO_IIFE__',
+      // Defining __BRELO__ first replaces the core bundle's assignment, nothing else.
+      ["Object.defineProperty(window, '__BRELO__', { value: 2, configurable: false })",
        (page) => assert.equal(page.run('window.__BRELO__'), 2)],
-      ["Object.defineProperty(window, '__BRELO_IIFE__', { value: 3, configurable: true })", '__BRELO__',
-       (page) => assert.equal(page.run('__BRELO_IIFE__'), 3)],
-      ['delete window.__BRELO_PLUGIN_UPDATER__', '__BRELO__',
-       (page) => assert.equal(descriptorOf(page, '__BRELO_PLUGIN_UPDATER__'), undefined)],
+      ['window.__BRELO__ = 7', (page) => assert.equal(page.run('window.__BRELO__'), 7)],
+      // A declared global stays.
+      ['delete window.__BRELO_PLUGIN_UPDATER__',
+       (page) => assert.equal(typeof page.run('window.__BRELO_PLUGIN_UPDATER__.check'), 'function')],
+      // Built-ins a page replaces later change nothing the bundles made.
+      ['Object.freeze = () => { throw new Error("replaced"); }; Map = null;',
+       (page) => assert.equal(page.run('Object.isFrozen(__BRELO_IIFE__.core)'), true)],
     ];
-    for (const [before, read, check] of cases) {
+    for (const [script, check] of cases) {
       const page = pageAt('https://orvane.app/');
-      page.run(before);
-      page.run(`window.${read}`);
+      page.run(script);
       check(page);
-      assert.equal(page.run('typeof window.__BRELO_PLUGIN_WINDOW_STATE__.restoreState'), 'function', before);
-      assert.deepEqual(page.reported, [], before);
+      for (const name of ['__BRELO_PLUGIN_NOTIFICATION__', '__BRELO_PLUGIN_WINDOW_STATE__']) {
+        assert.equal(typeof page.run(`window.${name}`), 'object', `${name} after ${script}`);
+      }
+      assert.equal(page.run('typeof __BRELO_IIFE__.core.invoke'), 'function', script);
+      assert.deepEqual(page.reported, [], script);
     }
   });
 });
@@ -134,8 +136,8 @@ describe('a document of the site', () => {
     assert.equal(has('Object.isFrozen(window.ipc)'), true);
     assert.deepEqual(
       JSON.parse(has('JSON.stringify(Object.getOwnPropertyNames(window.__BRELO_INTERNALS__).sort())')),
-      ['__BRELO_PATTERN__', 'callbacks', 'convertFileSrc', 'invoke', 'ipc', 'metadata', 'plugins',
-       'postMessage', 'runCallback', 'transformCallback', 'unregisterCallback']);
+      ['__BRELO_PATTERN__', 'callbacks', 'convertFileSrc', 'invoke', 'ipc', 'isDocument', 'metadata',
+       'plugins', 'postMessage', 'runCallback', 'transformCallback', 'unregisterCallback']);
     assert.equal(has('window.__BRELO_INTERNALS__.metadata.currentWindow.label'), 'main');
     assert.equal(has('window.__BRELO_INTERNALS__.plugins.path.sep'), '/');
     assert.equal(has("typeof window.__BRELO_EVENT_PLUGIN_INTERNALS__.unregisterListener"), 'function');
@@ -146,11 +148,6 @@ describe('a document of the site', () => {
       ['app', 'core', 'dpi', 'event', 'image', 'menu', 'mocks', 'notification', 'path', 'tray',
        'updater', 'webview', 'webviewWindow', 'window', 'windowState']);
     assert.equal(has('window.__BRELO_IIFE__ === window.__BRELO__'), true);
-    for (const name of DECLARED) {
-      const { value, ...descriptor } = page.run(`Object.getOwnPropertyDescriptor(window, '${name}')`);
-      assert.deepEqual(descriptor, AS_DECLARED, name);
-      assert.ok(value, name);
-    }
     assert.deepEqual(page.reported, []);
   });
 

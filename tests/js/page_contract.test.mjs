@@ -26,10 +26,7 @@ function hostedPage() {
     }
     const dataId = nextDataId++;
     stored.set(String(dataId), message);
-    page.run("window.__BRELO_INTERNALS__.invoke('plugin:__BRELO_CHANNEL__|fetch', null, " +
-             `{ headers: { 'Brelo-Channel-Id': '${dataId}' } }).then((response) => ` +
-             `window.__BRELO_INTERNALS__.runCallback(${channelId}, { message: response, ` +
-             `index: ${index} })).catch(console.error)`);
+    page.run(native.channelFetch(channelId, dataId, index));
   };
   page.onFetch = async (url, init) => {
     const cmd = decodeURIComponent(url.slice('ipc://localhost/'.length));

@@ -36,7 +36,8 @@ host::SchemeRequest BridgeFixture::ipc_post(const std::string& command, const st
                                            {"Origin", "https://site.test"},
                                            {"Brelo-Callback", "11"},
                                            {"Brelo-Error", "12"},
-                                           {"Brelo-Body-Key", kTestBodyKey}};
+                                           {"Brelo-Body-Key", kTestBodyKey},
+                                           {"Brelo-Document", kTestDocumentToken}};
     for (auto& [name, value] : headers)
         all[name] = value;
     host::SchemeRequest request{"POST", "ipc://localhost/" + command, {}, host::body_of(body)};
@@ -58,6 +59,25 @@ std::vector<std::string> BridgeFixture::take_scripts() {
     auto scripts = std::move(webview->evaluated);
     webview->evaluated.clear();
     return scripts;
+}
+
+shell::PageDocument BridgeFixture::document() const {
+    return {"main", h.backend->webview("main")->document(), kTestDocumentToken};
+}
+
+nlohmann::json page_options() {
+    return {{"headers", {{"Brelo-Document", kTestDocumentToken}}}};
+}
+
+std::string ipc_message(const std::string& cmd, const nlohmann::json& payload,
+                        const std::string& key, const nlohmann::json& options) {
+    return nlohmann::json{{"cmd", cmd},         {"callback", 21},     {"error", 22},
+                          {"payload", payload}, {"options", options}, {"__BRELO_INVOKE_KEY__", key}}
+        .dump();
+}
+
+std::string in_document(const std::string& script) {
+    return shell::script_for_document(kTestDocumentToken, script);
 }
 
 }  // namespace orvane::testing

@@ -10,6 +10,7 @@
 #include "shell/bridge/channel.hpp"
 #include "shell/bridge/event_listeners.hpp"
 #include "support/headless_app.hpp"
+#include "support/service_call.hpp"
 
 namespace orvane::testing {
 
@@ -41,13 +42,15 @@ class ScriptedService : public host::Service {
 struct BridgeFixture {
     BridgeFixture();
 
-    // A transport A request as the page's fetch sends it, body key included; `headers` replace
-    // the defaults, and "<absent>" leaves a header out.
+    // A transport A request as the page's fetch sends it, body key and document mark included;
+    // `headers` replace the defaults, and "<absent>" leaves a header out.
     host::SchemeRequest ipc_post(const std::string& command, const std::string& body,
                                  std::map<std::string, std::string> headers = {}) const;
     std::optional<host::SchemeResponse> send(host::SchemeRequest request);
     // Evaluated scripts of the main web view since the last call.
     std::vector<std::string> take_scripts();
+    // The document the main web view shows now, as the calls of its page name it.
+    shell::PageDocument document() const;
 
     HeadlessApp h;
     std::shared_ptr<shell::Bridge> bridge;
@@ -56,5 +59,15 @@ struct BridgeFixture {
     std::shared_ptr<ScriptedService> echo = std::make_shared<ScriptedService>("echo");
     std::set<std::string> granted{"plugin:echo|say", "plugin:echo|absent", "plugin:tray|new"};
 };
+
+// A script as the bridge evaluates it for the fixture's page: behind the check of its mark.
+std::string in_document(const std::string& script);
+// The options of a transport B message as the page's bridge sends them: the document's mark
+// among the headers.
+nlohmann::json page_options();
+// A transport B message as the page's bridge sends it, with the callback 21 and the error 22.
+std::string ipc_message(const std::string& cmd, const nlohmann::json& payload,
+                        const std::string& key = kTestInvokeKey,
+                        const nlohmann::json& options = page_options());
 
 }  // namespace orvane::testing

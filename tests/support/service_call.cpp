@@ -20,6 +20,8 @@ ServiceOutcome call_service(host::App& app, host::Service& service, ServiceCall 
     command.webview_label = std::move(call.webview_label);
     command.window_label = std::move(call.window_label);
     command.responder = responder;
+    if (auto webview = app.webview(command.webview_label)) command.document = webview->document();
+    command.document_token = std::move(call.document_token);
     ServiceOutcome outcome;
     outcome.handled = service.handle_command(app, command);
     outcome.replies = responder->replies();

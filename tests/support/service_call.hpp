@@ -14,8 +14,11 @@
 
 namespace orvane::testing {
 
+// The mark the calls of the tests' pages carry, as their bridge script would.
+inline constexpr const char kTestDocumentToken[] = "0123456789abcdef";
+
 // Keeps every reply it gets. Any thread.
-class RecordingResponder : public host::Responder {
+class RecordingResponder : public host::CallResponder {
   public:
     void reply(host::Reply reply) override;
     std::vector<host::Reply> replies() const;
@@ -25,13 +28,14 @@ class RecordingResponder : public host::Responder {
     std::vector<host::Reply> replies_;
 };
 
-// One call of a service's command handler, as the bridge makes it for a page in the web view
-// `webview_label` of the window `window_label`.
+// One call of a service's command handler, as the bridge makes it for the document that the web
+// view `webview_label` of the window `window_label` shows.
 struct ServiceCall {
     std::string command;
     std::variant<nlohmann::json, host::RawBody> body = nlohmann::json::object();
     std::string webview_label = "main";
     std::string window_label = "main";
+    std::string document_token = kTestDocumentToken;
 };
 
 struct ServiceOutcome {

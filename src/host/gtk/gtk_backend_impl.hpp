@@ -57,6 +57,8 @@ class GtkBackend : public Backend {
     std::vector<GtkHostWindow*> windows() const { return windows_; }
     void add_window(GtkHostWindow* window) { windows_.push_back(window); }
     void forget_window(GtkHostWindow* window);
+    // A document identity that no web view of this backend has had.
+    uint64_t next_document() { return ++documents_; }
 
   private:
     // A launch that finds the instance gone tries this often in all before it gives up.
@@ -93,6 +95,7 @@ class GtkBackend : public Backend {
     std::unique_ptr<MenuModel> menu_;
     std::optional<MenuBar> pending_menu_;
     std::vector<GtkHostWindow*> windows_;
+    uint64_t documents_ = 0;
     DbusNotifier notifier_;
 };
 

@@ -67,6 +67,9 @@ GtkHostWebview::GtkHostWebview(GtkBackend& backend, const WindowAttributes& attr
     }
 
     auto settings = adopt(webkit_settings_new());
+    // A document left for another is gone for good, and what the bridge held for it with it: one
+    // kept in the page cache would come back with its listeners but without the bridge's records.
+    webkit_settings_set_enable_page_cache(settings.get(), FALSE);
     if (attributes.user_agent)
         webkit_settings_set_user_agent(settings.get(), attributes.user_agent->c_str());
 
@@ -158,9 +161,12 @@ gboolean GtkHostWebview::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* 
 
 void GtkHostWebview::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     auto* host = static_cast<GtkHostWebview*>(self);
-    if (event == WEBKIT_LOAD_STARTED)
+    if (event == WEBKIT_LOAD_STARTED) {
         host->backend_.events()->on_page_load(*host, PageLoadEvent::Started);
-    else if (event == WEBKIT_LOAD_FINISHED && !std::exchange(host->retrying_certificate_, false))
+    } else if (event == WEBKIT_LOAD_COMMITTED) {
+        host->document_ = host->backend_.next_document();
+        host->backend_.events()->on_page_load(*host, PageLoadEvent::Committed);
+    } else if (event == WEBKIT_LOAD_FINISHED && !std::exchange(host->retrying_certificate_, false))
         host->backend_.events()->on_page_load(*host, PageLoadEvent::Finished);
 }
 

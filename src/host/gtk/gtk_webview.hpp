@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ class GtkHostWebview : public Webview {
     const std::string& label() const override { return label_; }
     const std::string& window_label() const override { return label_; }
     std::string url() override;
+    uint64_t document() const override { return document_; }
     Status evaluate_script(const std::string& script) override;
     Result<PhysicalPosition> position() override;
     Result<PhysicalSize> size() override;
@@ -59,6 +61,7 @@ class GtkHostWebview : public Webview {
     std::vector<std::string> before_load_;
     // A load failed on its certificate and was started again: its own finish is not a page load.
     bool retrying_certificate_ = false;
+    std::atomic<uint64_t> document_{0};
 };
 
 }  // namespace orvane::host::gtk

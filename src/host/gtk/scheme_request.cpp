@@ -29,23 +29,45 @@ class GtkSchemeBody : public SchemeBody {
     ~GtkSchemeBody() override { release_on_main(request_, queue_); }
 
     Result<std::string> read() override {
-        if (!request_ || !queue_->is_main_thread()) return Error{"the request body cannot be read"};
+        std::string body;
+        if (!read_chunks([&](const char* bytes, size_t n) {
+                body.append(bytes, n);
+                return true;
+            }))
+            return Error{"the request body cannot be read"};
+        return body;
+    }
+
+    std::optional<size_t> measure(size_t limit) override {
+        size_t size = 0;
+        if (!read_chunks([&](const char*, size_t n) {
+                size += n;
+                return size <= limit;
+            }))
+            return std::nullopt;
+        return size;
+    }
+
+  private:
+    // Hands the body to `take` a chunk at a time while it answers true. False when the body
+    // cannot be read or `take` stopped.
+    template <class Take>
+    bool read_chunks(Take take) {
+        if (!request_ || !queue_->is_main_thread()) return false;
         // The stream is the request's own (transfer full).
         auto stream = adopt(webkit_uri_scheme_request_get_http_body(request_.get()));
         request_.reset();
-        std::string body;
-        if (!stream) return body;
+        if (!stream) return true;
         char chunk[16384];
         for (;;) {
             GErrorSlot error;
             gssize n = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, error.out());
-            if (n < 0) return Error{"the request body cannot be read"};
-            if (n == 0) return body;
-            body.append(chunk, static_cast<size_t>(n));
+            if (n < 0) return false;
+            if (n == 0) return true;
+            if (!take(chunk, static_cast<size_t>(n))) return false;
         }
     }
 
-  private:
     GRef<WebKitURISchemeRequest> request_;
     std::shared_ptr<MainQueue> queue_;
 };

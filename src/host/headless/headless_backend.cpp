@@ -115,7 +115,10 @@ Result<WebviewWindow> HeadlessBackend::create_window(const WindowAttributes& att
 }
 
 void HeadlessBackend::start_loading(Webview& webview) {
-    if (auto* headless = dynamic_cast<HeadlessWebview*>(&webview)) headless->loading = true;
+    if (auto* headless = dynamic_cast<HeadlessWebview*>(&webview)) {
+        headless->loading = true;
+        headless->document_ = ++documents_;
+    }
 }
 
 std::optional<Monitor> HeadlessBackend::primary_monitor() {
@@ -238,6 +241,8 @@ void HeadlessBackend::navigate(const std::string& webview_label, const std::stri
     w->url_ = url;
     w->evaluated.clear();
     events_->on_page_load(*w, PageLoadEvent::Started);
+    w->document_ = ++documents_;
+    events_->on_page_load(*w, PageLoadEvent::Committed);
     events_->on_page_load(*w, PageLoadEvent::Finished);
 }
 

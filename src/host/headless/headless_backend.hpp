@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -98,6 +99,7 @@ class HeadlessWebview : public Webview {
     const std::string& label() const override { return label_; }
     const std::string& window_label() const override { return window_label_; }
     std::string url() override { return url_; }
+    uint64_t document() const override { return document_; }
     Status evaluate_script(const std::string& script) override;
     Result<PhysicalPosition> position() override { return PhysicalPosition{0, 0}; }
     Result<PhysicalSize> size() override { return size_; }
@@ -107,6 +109,7 @@ class HeadlessWebview : public Webview {
     std::vector<PageScript> scripts;     // injected at document start, in order
     std::vector<std::string> evaluated;  // every script evaluated, in order
     bool loading = false;                // the core has started its first load
+    std::atomic<uint64_t> document_{0};
 
   private:
     std::string label_;
@@ -196,6 +199,8 @@ class HeadlessBackend : public Backend {
                                                  const std::string& scheme, SchemeRequest request);
     void script_message(const std::string& webview_label, const std::string& handler,
                         std::string message);
+    // A load of a new document: the navigation check, then started, committed (a new document
+    // identity) and finished. The first document is committed when the core starts loading.
     void navigate(const std::string& webview_label, const std::string& url);
 
     HeadlessWindow* window(const std::string& label) const;
@@ -236,6 +241,7 @@ class HeadlessBackend : public Backend {
     std::optional<MenuBar> menu_bar_;
     RecordingNotifier notifier_;
     bool single_instance_released_ = false;
+    uint64_t documents_ = 0;
 };
 
 }  // namespace orvane::host::headless

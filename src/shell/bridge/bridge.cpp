@@ -53,9 +53,14 @@ void Bridge::handle_scheme_request(host::App& app, host::Webview& webview,
     }
     auto head = read_ipc_request_head(request);
     if (!head) return responder->respond(ipc_response(500, "text/plain", head.error().message));
-    auto reply = make_scheme_responder(responder);
-    auto scopes = admit(webview, head->call, *reply, responder);
-    if (!scopes) return;
+    PageDocument document{webview.label(), webview.document(), document_token(head->call.headers)};
+    auto reply = scheme_call_responder(responder, document);
+    auto scopes = admit(webview, head->call, *reply);
+    if (!scopes) {
+        if (key_kind(head->call.invoke_key) == KeyKind::Wrong)
+            hold(document, head->call.headers, request.body.get(), std::move(responder));
+        return;
+    }
 
     // Only now is the body asked for, and only one that the page's fetch has marked as text or
     // bytes: the engine cannot give the handler some bodies a page sends (see body_guard.js).
@@ -66,8 +71,7 @@ void Bridge::handle_scheme_request(host::App& app, host::Webview& webview,
     auto body = read_ipc_body(*head, std::move(*bytes));
     if (!body) return responder->respond(ipc_response(500, "text/plain", body.error().message));
     head->call.body = std::move(*body);
-    dispatch(app, webview.label(), webview.window_label(), std::move(head->call),
-             std::move(*scopes), std::move(reply));
+    dispatch(app, webview, std::move(head->call), std::move(*scopes), std::move(reply));
 }
 
 void Bridge::handle_message(host::App& app, host::Webview& webview, std::string message) {
@@ -79,22 +83,20 @@ void Bridge::handle_message(host::App& app, host::Webview& webview, std::string 
                                       ")");
         return;
     }
-    auto reply =
-        make_script_responder(app.weak_from_this(), webview.label(), call->callback, call->error);
-    auto scopes = admit(webview, *call, *reply, nullptr);
+    PageDocument document{webview.label(), webview.document(), document_token(call->headers)};
+    auto reply = script_call_responder(app.weak_from_this(), std::move(document), call->callback,
+                                       call->error);
+    auto scopes = admit(webview, *call, *reply);
     if (!scopes) return;
-    dispatch(app, webview.label(), webview.window_label(), std::move(*call), std::move(*scopes),
-             std::move(reply));
+    dispatch(app, webview, std::move(*call), std::move(*scopes), std::move(reply));
 }
 
 std::optional<Bridge::Scopes> Bridge::admit(host::Webview& webview, const CallRecord& call,
-                                            host::Responder& responder,
-                                            std::shared_ptr<host::SchemeResponder> unanswered) {
+                                            host::CallResponder& responder) {
     const std::string_view key = call.command;
     switch (key_kind(call.invoke_key)) {
         case KeyKind::Wrong:
             std::cerr << invoke_key_mismatch_line(call.invoke_key) << std::endl;
-            if (unanswered) hold(webview.label(), std::move(unanswered));
             return std::nullopt;
         case KeyKind::StandIn:
             // A document that no grant can allow: whatever it asks, the refusal.
@@ -117,9 +119,8 @@ std::optional<Bridge::Scopes> Bridge::admit(host::Webview& webview, const CallRe
     return std::move(*granted);
 }
 
-void Bridge::dispatch(host::App& app, const std::string& webview_label,
-                      const std::string& window_label, CallRecord call, Scopes scopes,
-                      std::shared_ptr<host::Responder> responder) {
+void Bridge::dispatch(host::App& app, const host::Webview& webview, CallRecord call, Scopes scopes,
+                      std::shared_ptr<DocumentResponder> responder) {
     const std::string_view key = call.command;
     if (!key.starts_with(kPluginPrefix)) {
         // The application has no commands of its own.
@@ -139,46 +140,93 @@ void Bridge::dispatch(host::App& app, const std::string& webview_label,
     if (!service)
         return responder->reply(host::Reply::error("plugin " + service_name + " not found"));
 
-    host::CommandCall command_call{command,       std::move(call.body), std::move(call.headers),
-                                   webview_label, window_label,         std::move(scopes),
-                                   responder};
+    // Until it is answered the call goes with its document.
+    pending_->add(responder);
+    const PageDocument& document = responder->document();
+    host::CommandCall command_call{command,         std::move(call.body),   std::move(call.headers),
+                                   webview.label(), webview.window_label(), std::move(scopes),
+                                   responder,       document.load,          document.token};
     if (!service->handle_command(app, command_call)) {
         responder->reply(host::Reply::error("Command " + command + " not found"));
     }
 }
 
-void Bridge::hold(const std::string& webview_label,
-                  std::shared_ptr<host::SchemeResponder> request) {
-    std::shared_ptr<host::SchemeResponder> oldest;
+void Bridge::hold(const PageDocument& document, const host::Headers& headers,
+                  host::SchemeBody* body, std::shared_ptr<host::SchemeResponder> request) {
+    // Only a body that the page's fetch has marked may be asked for, even to measure it.
+    std::optional<size_t> bytes;
+    if (!body) {
+        bytes = 0;
+    } else if (body_key_matches(headers)) {
+        bytes = body->measure(kHeldBodyBytesPerPage);
+    }
+    if (!bytes) return request->give_up();
+
+    std::vector<std::shared_ptr<host::SchemeResponder>> given_up;
     {
         std::lock_guard lock(held_mutex_);
-        auto& held = held_[webview_label];
+        auto& held = held_[{document.webview, document.load}];
         // A page that floods the bridge with wrong keys has only its latest requests held: the
-        // engine keeps every pending request of a page until the page goes.
-        if (held.size() >= kHeldRequestsPerPage) {
-            oldest = std::move(held.front());
-            held.pop_front();
+        // engine keeps every pending request, and its body, until the request is ended.
+        while (!held.requests.empty() && (held.requests.size() >= kHeldRequestsPerPage ||
+                                          held.bytes + *bytes > kHeldBodyBytesPerPage)) {
+            held.bytes -= held.requests.front().bytes;
+            given_up.push_back(std::move(held.requests.front().request));
+            held.requests.pop_front();
         }
-        held.push_back(std::move(request));
+        held.requests.push_back({std::move(request), *bytes});
+        held.bytes += *bytes;
     }
-    if (oldest) oldest->give_up();
+    for (const auto& oldest : given_up)
+        oldest->give_up();
 }
 
-void Bridge::forget_page(const std::string& webview_label) {
-    std::deque<std::shared_ptr<host::SchemeResponder>> released;
+template <class Gone>
+void Bridge::release_held_where(Gone gone) {
+    std::vector<HeldRequests> released;
     {
         std::lock_guard lock(held_mutex_);
-        auto it = held_.find(webview_label);
-        if (it == held_.end()) return;
-        released.swap(it->second);
-        held_.erase(it);
+        for (auto it = held_.begin(); it != held_.end();) {
+            if (gone(it->first)) {
+                released.push_back(std::move(it->second));
+                it = held_.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
+    for (const auto& document : released) {
+        for (const auto& held : document.requests)
+            held.request->give_up();
+    }
+}
+
+void Bridge::release_other_documents(const std::string& webview_label, uint64_t current) {
+    release_held_where([&](const DocumentKey& key) {
+        return key.first == webview_label && key.second != current;
+    });
+    pending_->abandon_other_documents(webview_label, current);
+}
+
+void Bridge::release_webview(const std::string& webview_label) {
+    release_held_where([&](const DocumentKey& key) { return key.first == webview_label; });
+    pending_->abandon_webview(webview_label);
 }
 
 size_t Bridge::held_requests(const std::string& webview_label) const {
     std::lock_guard lock(held_mutex_);
-    auto it = held_.find(webview_label);
-    return it == held_.end() ? 0 : it->second.size();
+    size_t count = 0;
+    for (const auto& [key, held] : held_)
+        count += key.first == webview_label ? held.requests.size() : 0;
+    return count;
+}
+
+size_t Bridge::held_body_bytes(const std::string& webview_label) const {
+    std::lock_guard lock(held_mutex_);
+    size_t bytes = 0;
+    for (const auto& [key, held] : held_)
+        bytes += key.first == webview_label ? held.bytes : 0;
+    return bytes;
 }
 
 }  // namespace orvane::shell

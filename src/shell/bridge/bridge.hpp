@@ -13,14 +13,19 @@
 #include "base/url.hpp"
 #include "host/app.hpp"
 #include "shell/bridge/call_record.hpp"
+#include "shell/bridge/page_document.hpp"
+#include "shell/bridge/replies.hpp"
 
 namespace orvane::shell {
 
 inline constexpr std::string_view kChannelFetchCommand = "plugin:__BRELO_CHANNEL__|fetch";
 
-// Wrong-key requests of one page held unanswered at most; past that the oldest is given up, so
-// that the engine lets go of it too.
+// Wrong-key requests of one document held unanswered at most, and the bytes of their bodies in
+// all: past either the oldest are given up, so that the engine lets go of them (and of their
+// bodies) too. A request whose body alone is larger, or whose body may not be read, is given up
+// at once.
 inline constexpr size_t kHeldRequestsPerPage = 64;
+inline constexpr size_t kHeldBodyBytesPerPage = 1 << 20;
 
 // The access decision: the scope ids of the grants that matched, or nothing for no access.
 using AccessCheck = std::function<std::optional<std::vector<std::optional<uint64_t>>>(
@@ -51,29 +56,50 @@ class Bridge {
     // Transport B: a message to the ipc message handler.
     void handle_message(host::App& app, host::Webview& webview, std::string message);
 
-    // Releases what is held for the current page of a web view (its page went away).
-    void forget_page(const std::string& webview_label);
+    // A new document has replaced the web view's last: what the ones before held goes (their
+    // held requests, and their calls in flight, whose replies will reach nothing).
+    void release_other_documents(const std::string& webview_label, uint64_t current);
+    // The web view has gone, and everything of its documents with it.
+    void release_webview(const std::string& webview_label);
     size_t held_requests(const std::string& webview_label) const;
+    size_t held_body_bytes(const std::string& webview_label) const;
+    size_t calls_in_flight(const std::string& webview_label) const {
+        return pending_->size(webview_label);
+    }
 
   private:
     using Scopes = std::vector<std::optional<uint64_t>>;
     enum class KeyKind { Invoke, StandIn, Wrong };
+    // A wrong-key request, unanswered, and the bytes of its body.
+    struct Held {
+        std::shared_ptr<host::SchemeResponder> request;
+        size_t bytes = 0;
+    };
+    struct HeldRequests {
+        std::deque<Held> requests;
+        size_t bytes = 0;
+    };
+    using DocumentKey = std::pair<std::string, uint64_t>;
 
     // The key, page context and access checks, which need no body. Gives the scopes of an
     // admitted call; nothing when the call was refused (through `responder`) or dropped.
     std::optional<Scopes> admit(host::Webview& webview, const CallRecord& call,
-                                host::Responder& responder,
-                                std::shared_ptr<host::SchemeResponder> unanswered);
-    void dispatch(host::App& app, const std::string& webview_label, const std::string& window_label,
-                  CallRecord call, Scopes scopes, std::shared_ptr<host::Responder> responder);
+                                host::CallResponder& responder);
+    void dispatch(host::App& app, const host::Webview& webview, CallRecord call, Scopes scopes,
+                  std::shared_ptr<DocumentResponder> responder);
     KeyKind key_kind(std::string_view key) const;
     bool body_key_matches(const host::Headers& headers) const;
-    void hold(const std::string& webview_label, std::shared_ptr<host::SchemeResponder> request);
+    void hold(const PageDocument& document, const host::Headers& headers, host::SchemeBody* body,
+              std::shared_ptr<host::SchemeResponder> request);
+    template <class Gone>
+    void release_held_where(Gone gone);
 
     BridgeSettings settings_;
+    std::shared_ptr<PendingReplies> pending_ = std::make_shared<PendingReplies>();
     mutable std::mutex held_mutex_;
-    // Requests with a wrong invoke key are never answered; they are held until their page goes.
-    std::map<std::string, std::deque<std::shared_ptr<host::SchemeResponder>>> held_;
+    // Requests with a wrong invoke key are never answered; they are held until their document
+    // goes.
+    std::map<DocumentKey, HeldRequests> held_;
 };
 
 // The standard-error line for a call with a wrong invoke key. It shows only the received

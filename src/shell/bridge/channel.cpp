@@ -9,9 +9,9 @@
 
 namespace orvane::shell {
 
-uint32_t ChannelDataQueues::store(const std::string& webview_label, ChannelPayload payload) {
+uint32_t ChannelDataQueues::store(const PageDocument& document, ChannelPayload payload) {
     std::lock_guard lock(mutex_);
-    Queue& queue = queues_[webview_label];
+    Queue& queue = queues_[{document.webview, document.load}];
     uint32_t id = queue.next;
     while (queue.payloads.count(id))
         ++id;  // skip ids still held; wraps at 2^32
@@ -20,10 +20,9 @@ uint32_t ChannelDataQueues::store(const std::string& webview_label, ChannelPaylo
     return id;
 }
 
-std::optional<ChannelPayload> ChannelDataQueues::take(const std::string& webview_label,
-                                                      uint32_t id) {
+std::optional<ChannelPayload> ChannelDataQueues::take(const PageDocument& document, uint32_t id) {
     std::lock_guard lock(mutex_);
-    auto queue = queues_.find(webview_label);
+    auto queue = queues_.find({document.webview, document.load});
     if (queue == queues_.end()) return std::nullopt;
     auto it = queue->second.payloads.find(id);
     if (it == queue->second.payloads.end()) return std::nullopt;
@@ -32,19 +31,28 @@ std::optional<ChannelPayload> ChannelDataQueues::take(const std::string& webview
     return payload;
 }
 
+void ChannelDataQueues::drop_other_documents(const std::string& webview_label, uint64_t current) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(queues_, [&](const auto& entry) {
+        return entry.first.first == webview_label && entry.first.second != current;
+    });
+}
+
 void ChannelDataQueues::drop(const std::string& webview_label) {
     std::lock_guard lock(mutex_);
-    queues_.erase(webview_label);
+    std::erase_if(queues_, [&](const auto& entry) { return entry.first.first == webview_label; });
 }
 
 size_t ChannelDataQueues::size(const std::string& webview_label) const {
     std::lock_guard lock(mutex_);
-    auto it = queues_.find(webview_label);
-    return it == queues_.end() ? 0 : it->second.payloads.size();
+    size_t count = 0;
+    for (const auto& [key, queue] : queues_)
+        count += key.first == webview_label ? queue.payloads.size() : 0;
+    return count;
 }
 
 Result<std::shared_ptr<Channel>> Channel::from_argument(std::weak_ptr<host::App> app,
-                                                        std::string webview_label,
+                                                        PageDocument document,
                                                         std::string_view text,
                                                         std::shared_ptr<ChannelDataQueues> queues) {
     auto invalid = [&] {
@@ -58,20 +66,16 @@ Result<std::shared_ptr<Channel>> Channel::from_argument(std::weak_ptr<host::App>
     if (digits.empty() || digits.front() < '0' || digits.front() > '9') return invalid();
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
     if (ec != std::errc() || end != digits.data() + digits.size()) return invalid();
-    return std::make_shared<Channel>(std::move(app), std::move(webview_label), id,
-                                     std::move(queues));
+    return std::make_shared<Channel>(std::move(app), std::move(document), id, std::move(queues));
 }
 
-Channel::Channel(std::weak_ptr<host::App> app, std::string webview_label, uint32_t id,
+Channel::Channel(std::weak_ptr<host::App> app, PageDocument document, uint32_t id,
                  std::shared_ptr<ChannelDataQueues> queues)
-    : app_(std::move(app)),
-      webview_label_(std::move(webview_label)),
-      id_(id),
-      queues_(std::move(queues)) {}
+    : app_(std::move(app)), document_(std::move(document)), id_(id), queues_(std::move(queues)) {}
 
 Channel::~Channel() {
-    evaluate_in_webview(
-        app_, webview_label_,
+    evaluate_in_document(
+        app_, document_,
         run_callback_script(id_, "{ end: true, index: " + std::to_string(counter_.load()) + " }"));
 }
 
@@ -96,17 +100,20 @@ void Channel::send_raw(std::string bytes) {
 }
 
 void Channel::deliver(const std::string& message_expression, uint64_t index) {
-    evaluate_in_webview(app_, webview_label_,
-                        run_callback_script(id_, "{ message: " + message_expression +
-                                                     ", index: " + std::to_string(index) + " }"));
+    evaluate_in_document(app_, document_,
+                         run_callback_script(id_, "{ message: " + message_expression +
+                                                      ", index: " + std::to_string(index) + " }"));
 }
 
 void Channel::send_large(ChannelPayload payload, uint64_t index) {
+    // The document is gone, or cannot be reached: nothing would fetch the message.
     auto app = app_.lock();
-    if (!app || !app->webview(webview_label_)) return;  // the page is gone: nothing to fetch it
-    uint32_t data_id = queues_->store(webview_label_, std::move(payload));
-    evaluate_in_webview(
-        app_, webview_label_,
+    if (!app || document_.token.empty()) return;
+    auto webview = app->webview(document_.webview);
+    if (!webview || webview->document() != document_.load) return;
+    uint32_t data_id = queues_->store(document_, std::move(payload));
+    evaluate_in_document(
+        app_, document_,
         "window.__BRELO_INTERNALS__.invoke('" + std::string(kChannelFetchCommand) +
             "', null, { headers: { 'Brelo-Channel-Id': '" + std::to_string(data_id) +
             "' } }).then((response) => window.__BRELO_INTERNALS__.runCallback(" +

@@ -13,6 +13,7 @@
 
 #include "base/result.hpp"
 #include "host/app.hpp"
+#include "shell/bridge/page_document.hpp"
 
 namespace orvane::shell {
 
@@ -26,11 +27,14 @@ struct ChannelPayload {
     std::string data;  // the bytes, or the JSON text
 };
 
-// Per web view, the large channel messages not yet fetched, under data ids that wrap.
+// Per document, the large channel messages not yet fetched, under data ids that wrap: only the
+// document they were sent to can fetch them.
 class ChannelDataQueues {
   public:
-    uint32_t store(const std::string& webview_label, ChannelPayload payload);
-    std::optional<ChannelPayload> take(const std::string& webview_label, uint32_t id);
+    uint32_t store(const PageDocument& document, ChannelPayload payload);
+    std::optional<ChannelPayload> take(const PageDocument& document, uint32_t id);
+    // Drops the queues of the web view's documents other than `current`.
+    void drop_other_documents(const std::string& webview_label, uint64_t current);
     void drop(const std::string& webview_label);
     size_t size(const std::string& webview_label) const;
 
@@ -39,26 +43,28 @@ class ChannelDataQueues {
         uint32_t next = 0;
         std::map<uint32_t, ChannelPayload> payloads;
     };
+    using Key = std::pair<std::string, uint64_t>;
     mutable std::mutex mutex_;
-    std::map<std::string, Queue> queues_;
+    std::map<Key, Queue> queues_;
 };
 
-// A one-way stream of messages from a command to a page callback. Letting go of the last
-// reference sends the end marker.
+// A one-way stream of messages from a command to a callback of the document that gave it. Letting
+// go of the last reference sends the end marker. Nothing reaches a later document.
 class Channel {
   public:
     // Reads a channel argument: "__CHANNEL__:" and the page's callback id (text before the
     // marker is ignored).
     static Result<std::shared_ptr<Channel>> from_argument(
-        std::weak_ptr<host::App> app, std::string webview_label, std::string_view text,
+        std::weak_ptr<host::App> app, PageDocument document, std::string_view text,
         std::shared_ptr<ChannelDataQueues> queues);
-    Channel(std::weak_ptr<host::App> app, std::string webview_label, uint32_t id,
+    Channel(std::weak_ptr<host::App> app, PageDocument document, uint32_t id,
             std::shared_ptr<ChannelDataQueues> queues);
     ~Channel();
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
 
     uint32_t id() const { return id_; }
+    const PageDocument& document() const { return document_; }
     void send(const nlohmann::json& message);
     void send_json_text(const std::string& json_text);
     void send_raw(std::string bytes);
@@ -68,7 +74,7 @@ class Channel {
     void send_large(ChannelPayload payload, uint64_t index);
 
     std::weak_ptr<host::App> app_;
-    std::string webview_label_;
+    PageDocument document_;
     uint32_t id_;
     std::shared_ptr<ChannelDataQueues> queues_;
     std::atomic<uint64_t> counter_{0};

@@ -17,7 +17,7 @@ bool ChannelDataService::handle_command(host::App&, host::CommandCall& call) {
         call.reject("missing channel id header");
         return true;
     }
-    auto payload = queues_->take(call.webview_label, id);
+    auto payload = queues_->take(page_document(call), id);
     if (!payload) {
         call.reject("data not found");
     } else if (payload->raw) {
@@ -30,7 +30,12 @@ bool ChannelDataService::handle_command(host::App&, host::CommandCall& call) {
 
 void ChannelDataService::on_page_load(host::App&, host::Webview& webview,
                                       host::PageLoadEvent event) {
-    if (event == host::PageLoadEvent::Started) bridge_->forget_page(webview.label());
+    if (event != host::PageLoadEvent::Committed) return;
+    // A new document: nothing of the ones before may reach it, or outlive them.
+    const uint64_t current = webview.document();
+    bridge_->release_other_documents(webview.label(), current);
+    queues_->drop_other_documents(webview.label(), current);
+    listeners_->forget_other_documents(webview.label(), current);
 }
 
 void ChannelDataService::on_run_event(host::App&, host::RunEvent& event) {
@@ -39,7 +44,7 @@ void ChannelDataService::on_run_event(host::App&, host::RunEvent& event) {
         return;
     }
     // A window is made of one web view bearing its label.
-    bridge_->forget_page(event.label);
+    bridge_->release_webview(event.label);
     queues_->drop(event.label);
     listeners_->forget_webview(event.label);
 }

@@ -9,8 +9,9 @@
 
 namespace orvane::shell {
 
-// The service "__BRELO_CHANNEL__": hands out large channel messages to the page that fetches
-// them, and lets go of a page's bridge state when the page or its web view goes away.
+// The service "__BRELO_CHANNEL__": hands out large channel messages to the document they were
+// sent to, and lets go of a document's bridge state when a new document replaces it or its web
+// view goes away.
 class ChannelDataService : public host::Service {
   public:
     ChannelDataService(std::shared_ptr<Bridge> bridge, std::shared_ptr<ChannelDataQueues> queues,

@@ -1,5 +1,7 @@
 #include "shell/bridge/event_listeners.hpp"
 
+#include <tuple>
+
 #include "shell/bridge/page_scripts.hpp"
 #include "shell/bridge/replies.hpp"
 #include "shell/bridge/script_text.hpp"
@@ -40,16 +42,16 @@ std::string deliver_event_script(const std::string& event, const nlohmann::json&
            "', payload: " + json_for_script(payload) + "}, " + ids + ") })()";
 }
 
-uint32_t EventListeners::listen(const std::weak_ptr<host::App>& app,
-                                const std::string& webview_label, const std::string& event,
-                                const EventTarget& target, uint32_t handler) {
+uint32_t EventListeners::listen(const std::weak_ptr<host::App>& app, const PageDocument& document,
+                                const std::string& event, const EventTarget& target,
+                                uint32_t handler) {
     uint32_t id;
     {
         std::lock_guard lock(mutex_);
         id = next_id_++;
-        listeners_[id] = {webview_label, event, target, handler};
+        listeners_[id] = {document, event, target, handler};
     }
-    evaluate_in_webview(app, webview_label, register_listener_script(event, id, target, handler));
+    evaluate_in_document(app, document, register_listener_script(event, id, target, handler));
     return id;
 }
 
@@ -63,20 +65,28 @@ void EventListeners::deliver(const std::weak_ptr<host::App>& weak, const std::st
                              const nlohmann::json& payload, const Filter& passes) {
     auto app = weak.lock();
     if (!app) return;
-    std::map<std::string, std::vector<uint32_t>> ids;
+    // The documents the web views show now; a listener of any other gets nothing.
+    std::map<std::string, uint64_t> current;
     for (const auto& pair : app->webview_windows())
-        ids[pair.webview->label()];
+        current[pair.webview->label()] = pair.webview->document();
+    // The ids that pass, by document. A document without one gets nothing: the payload is not
+    // its business.
+    std::map<std::tuple<std::string, uint64_t, std::string>, std::vector<uint32_t>> ids;
     {
         std::lock_guard lock(mutex_);
         for (const auto& [id, listener] : listeners_) {
-            if (listener.event != event) continue;
-            auto webview = ids.find(listener.webview_label);
-            if (webview == ids.end()) continue;
-            if (passes(listener.target)) webview->second.push_back(id);
+            const PageDocument& document = listener.document;
+            if (listener.event != event || !passes(listener.target)) continue;
+            auto shown = current.find(document.webview);
+            if (shown == current.end() || shown->second != document.load) continue;
+            ids[{document.webview, document.load, document.token}].push_back(id);
         }
     }
-    for (const auto& [label, list] : ids)
-        evaluate_in_webview(weak, label, deliver_event_script(event, payload, list));
+    for (const auto& [key, list] : ids) {
+        const auto& [webview, load, token] = key;
+        evaluate_in_document(weak, {webview, load, token},
+                             deliver_event_script(event, payload, list));
+    }
 }
 
 void EventListeners::emit(const std::weak_ptr<host::App>& app, const std::string& event,
@@ -98,10 +108,24 @@ void EventListeners::emit_window_event(const std::weak_ptr<host::App>& app,
     });
 }
 
+void EventListeners::forget_other_documents(const std::string& webview_label, uint64_t current) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(listeners_, [&](const auto& entry) {
+        return entry.second.document.webview == webview_label &&
+               entry.second.document.load != current;
+    });
+}
+
 void EventListeners::forget_webview(const std::string& webview_label) {
     std::lock_guard lock(mutex_);
-    std::erase_if(listeners_,
-                  [&](const auto& entry) { return entry.second.webview_label == webview_label; });
+    std::erase_if(listeners_, [&](const auto& entry) {
+        return entry.second.document.webview == webview_label;
+    });
+}
+
+size_t EventListeners::size() const {
+    std::lock_guard lock(mutex_);
+    return listeners_.size();
 }
 
 bool EventListeners::any_listener(const std::string& event, const Filter& passes) const {

@@ -12,14 +12,17 @@
 
 #include "host/app.hpp"
 #include "shell/bridge/event_target.hpp"
+#include "shell/bridge/page_document.hpp"
 
 namespace orvane::shell {
 
 // The native record of every page listener, by event id, and the delivery of events to them.
+// A listener belongs to the document that registered it: events reach that document only, and
+// its record goes with it.
 class EventListeners {
   public:
-    // Records a listener of a web view under a fresh event id and registers it in the page.
-    uint32_t listen(const std::weak_ptr<host::App>& app, const std::string& webview_label,
+    // Records a listener of a document under a fresh event id and registers it in the page.
+    uint32_t listen(const std::weak_ptr<host::App>& app, const PageDocument& document,
                     const std::string& event, const EventTarget& target, uint32_t handler);
     // Removes the native record only; the page unregisters its own callback.
     void unlisten(const std::string& event, uint32_t event_id);
@@ -34,7 +37,10 @@ class EventListeners {
     void emit_window_event(const std::weak_ptr<host::App>& app, const std::string& window_label,
                            const std::string& event, const nlohmann::json& payload);
 
+    // Forgets the listeners of the web view's documents other than `current`.
+    void forget_other_documents(const std::string& webview_label, uint64_t current);
     void forget_webview(const std::string& webview_label);
+    size_t size() const;
     bool has_listener(const std::string& event, const EventTarget& window_target) const;
     // Whether a window event of that name would reach any listener (the rule of
     // emit_window_event).
@@ -42,7 +48,7 @@ class EventListeners {
 
   private:
     struct Listener {
-        std::string webview_label;
+        PageDocument document;
         std::string event;
         EventTarget target;
         uint32_t handler;

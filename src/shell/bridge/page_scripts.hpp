@@ -18,9 +18,8 @@
 //   both request scripts; documents of the key's origins) or request_script rendered with the
 //   stand-in key (every other document), metadata_script (rendered), init_bundle (rendered),
 //   the notification service's script, path_script, event_script, drag_region_script
-//   (rendered), print_script, then the four page API bundles (run when first needed, by
-//   lazy_page_api). The top frame's scripts of the page's own world are injected joined
-//   (shell/startup/page_script_list.hpp).
+//   (rendered), print_script, then the four page API bundles. The top frame's scripts of the
+//   page's own world are injected joined (shell/startup/page_script_list.hpp).
 
 #include <string_view>
 
@@ -73,11 +72,6 @@ extern const std::string_view metadata_script_js;
 //   "__TEMPLATE_os_name__"         -> "linux";
 //   "__TEMPLATE_protocol_scheme__" -> "http" ("https" when the window uses the https scheme).
 extern const std::string_view init_bundle_js;
-
-// Runs the page API bundles when a page first reads or writes one of their globals. Once, as
-// literal text:
-//   "__RAW_page_api_bundles__" -> the bundles, joined (shell/startup/page_script_list.hpp).
-extern const std::string_view lazy_page_api_js;
 
 // Path service script (plugins.path with "/" and ":"). No placeholders; wrapped.
 extern const std::string_view path_script_js;

@@ -1,6 +1,6 @@
 #include "shell/bridge/replies.hpp"
 
-#include <atomic>
+#include <vector>
 
 #include "shell/bridge/ipc_request.hpp"
 #include "shell/bridge/script_text.hpp"
@@ -9,24 +9,10 @@ namespace orvane::shell {
 
 namespace {
 
-class OnceResponder : public host::Responder {
+class SchemeReplyResponder : public DocumentResponder {
   public:
-    void reply(host::Reply reply) final {
-        if (done_.exchange(true)) return;
-        deliver(std::move(reply));
-    }
-
-  protected:
-    virtual void deliver(host::Reply reply) = 0;
-
-  private:
-    std::atomic<bool> done_{false};
-};
-
-class SchemeReplyResponder : public OnceResponder {
-  public:
-    explicit SchemeReplyResponder(std::shared_ptr<host::SchemeResponder> target)
-        : target_(std::move(target)) {}
+    SchemeReplyResponder(std::shared_ptr<host::SchemeResponder> request, PageDocument document)
+        : DocumentResponder(std::move(document)), request_(std::move(request)) {}
 
   private:
     void deliver(host::Reply reply) override {
@@ -35,24 +21,28 @@ class SchemeReplyResponder : public OnceResponder {
                                      std::move(reply.data));
         response.headers.set("Brelo-Response",
                              reply.kind == host::Reply::Kind::Failure ? "error" : "ok");
-        target_->respond(std::move(response));
+        request_->respond(std::move(response));
     }
-    std::shared_ptr<host::SchemeResponder> target_;
+    void let_go() override { request_->give_up(); }
+    std::shared_ptr<host::SchemeResponder> request_;
 };
 
-class ScriptReplyResponder : public OnceResponder {
+class ScriptReplyResponder : public DocumentResponder {
   public:
-    ScriptReplyResponder(std::weak_ptr<host::App> app, std::string label, uint32_t callback,
+    ScriptReplyResponder(std::weak_ptr<host::App> app, PageDocument document, uint32_t callback,
                          uint32_t error)
-        : app_(std::move(app)), label_(std::move(label)), callback_(callback), error_(error) {}
+        : DocumentResponder(std::move(document)),
+          app_(std::move(app)),
+          callback_(callback),
+          error_(error) {}
 
   private:
     void deliver(host::Reply reply) override {
         uint32_t id = reply.kind == host::Reply::Kind::Failure ? error_ : callback_;
-        evaluate_in_webview(app_, label_, run_callback_script(id, reply_value_expression(reply)));
+        evaluate_in_document(app_, document_,
+                             run_callback_script(id, reply_value_expression(reply)));
     }
     std::weak_ptr<host::App> app_;
-    std::string label_;
     uint32_t callback_, error_;
 };
 
@@ -80,27 +70,80 @@ std::string reply_value_expression(const host::Reply& reply) {
     return escape_line_separators(text);
 }
 
-std::shared_ptr<host::Responder> make_scheme_responder(
-    std::shared_ptr<host::SchemeResponder> target) {
-    return std::make_shared<SchemeReplyResponder>(std::move(target));
+DocumentResponder::~DocumentResponder() {
+    if (auto pending = pending_.lock()) pending->remove(this);
 }
 
-std::shared_ptr<host::Responder> make_script_responder(std::weak_ptr<host::App> app,
-                                                       std::string webview_label, uint32_t callback,
-                                                       uint32_t error) {
-    return std::make_shared<ScriptReplyResponder>(std::move(app), std::move(webview_label),
-                                                  callback, error);
+void DocumentResponder::reply(host::Reply reply) {
+    if (done_.exchange(true)) return;
+    if (auto pending = pending_.lock()) pending->remove(this);
+    deliver(std::move(reply));
 }
 
-void evaluate_in_webview(const std::weak_ptr<host::App>& weak, const std::string& webview_label,
-                         std::string script) {
-    auto app = weak.lock();
-    if (!app) return;
-    app->post([weak, webview_label, script = std::move(script)] {
-        auto live = weak.lock();
-        if (!live) return;
-        if (auto webview = live->webview(webview_label)) (void)webview->evaluate_script(script);
+void DocumentResponder::abandon() {
+    if (done_.exchange(true)) return;
+    let_go();
+}
+
+void PendingReplies::add(const std::shared_ptr<DocumentResponder>& responder) {
+    std::lock_guard lock(mutex_);
+    if (responder->done_) return;
+    responder->pending_ = weak_from_this();
+    calls_[responder.get()] = {responder->document(), responder};
+}
+
+void PendingReplies::remove(const DocumentResponder* responder) {
+    std::lock_guard lock(mutex_);
+    calls_.erase(responder);
+}
+
+template <class Gone>
+void PendingReplies::abandon_where(Gone gone) {
+    std::vector<std::shared_ptr<DocumentResponder>> abandoned;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = calls_.begin(); it != calls_.end();) {
+            if (!gone(it->second.document)) {
+                ++it;
+                continue;
+            }
+            // One being destroyed elsewhere is on its way out of the map already.
+            if (auto live = it->second.responder.lock()) abandoned.push_back(std::move(live));
+            it = calls_.erase(it);
+        }
+    }
+    for (const auto& responder : abandoned)
+        responder->abandon();
+}
+
+void PendingReplies::abandon_other_documents(const std::string& webview, uint64_t current) {
+    abandon_where([&](const PageDocument& document) {
+        return document.webview == webview && document.load != current;
     });
+}
+
+void PendingReplies::abandon_webview(const std::string& webview) {
+    abandon_where([&](const PageDocument& document) { return document.webview == webview; });
+}
+
+size_t PendingReplies::size(const std::string& webview) const {
+    std::lock_guard lock(mutex_);
+    size_t count = 0;
+    for (const auto& [responder, call] : calls_)
+        count += call.document.webview == webview ? 1 : 0;
+    return count;
+}
+
+std::shared_ptr<DocumentResponder> scheme_call_responder(
+    std::shared_ptr<host::SchemeResponder> request, PageDocument document) {
+    return std::make_shared<SchemeReplyResponder>(std::move(request), std::move(document));
+}
+
+std::shared_ptr<DocumentResponder> script_call_responder(std::weak_ptr<host::App> app,
+                                                         PageDocument document, uint32_t callback,
+                                                         uint32_t error) {
+    return std::make_shared<ScriptReplyResponder>(std::move(app), std::move(document), callback,
+                                                  error);
 }
 
 }  // namespace orvane::shell

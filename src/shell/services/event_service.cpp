@@ -41,7 +41,7 @@ Result<json> listen(host::App& app, EventListeners& listeners, const host::Comma
     auto handler = args.required("handler", json_read::u32);
     if (!handler) return handler.error();
     return json(
-        listeners.listen(app.weak_from_this(), call.webview_label, *event, *target, *handler));
+        listeners.listen(app.weak_from_this(), page_document(call), *event, *target, *handler));
 }
 
 Result<json> unlisten(EventListeners& listeners, const host::CommandCall& call) {

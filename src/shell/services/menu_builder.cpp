@@ -75,8 +75,8 @@ Result<std::shared_ptr<MenuEntry>> MenuBuilder::existing(const ItemRef& ref) con
 Result<std::shared_ptr<MenuEntry>> MenuBuilder::build_new(const ItemOptions& options) {
     std::shared_ptr<Channel> handler;
     if (options.handler) {
-        auto channel = Channel::from_argument(origin_.app, origin_.webview_label, *options.handler,
-                                              origin_.queues);
+        auto channel =
+            Channel::from_argument(origin_.app, origin_.document, *options.handler, origin_.queues);
         if (!channel) return channel.error();
         handler = std::move(*channel);
     }

@@ -17,10 +17,10 @@ inline constexpr const char kUnexpectedMenuKind[] = "Unexpected menu kind";
 inline constexpr const char kPredefinedItemRequired[] =
     "the `item` option is required for a `Predefined` menu item";
 
-// Where a page's channels go: its application, web view and channel data queues.
+// Where a page's channels go: its application, document and channel data queues.
 struct ChannelOrigin {
     std::weak_ptr<host::App> app;
-    std::string webview_label;
+    PageDocument document;
     std::shared_ptr<ChannelDataQueues> queues;
 };
 

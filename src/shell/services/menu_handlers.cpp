@@ -20,11 +20,23 @@ std::shared_ptr<Channel> MenuHandlers::find(const std::string& item_id) const {
 }
 
 void MenuHandlers::release_webview(const std::string& webview_label) {
+    release_where([&](const Handler& handler) { return handler.webview_label == webview_label; });
+}
+
+void MenuHandlers::release_other_documents(const std::string& webview_label, uint64_t current) {
+    release_where([&](const Handler& handler) {
+        return handler.webview_label == webview_label &&
+               handler.channel->document().load != current;
+    });
+}
+
+template <class Gone>
+void MenuHandlers::release_where(Gone gone) {
     std::vector<Handler> released;
     {
         std::lock_guard lock(mutex_);
         for (auto it = handlers_.begin(); it != handlers_.end();) {
-            if (it->second.webview_label == webview_label) {
+            if (gone(it->second)) {
                 released.push_back(std::move(it->second));
                 it = handlers_.erase(it);
             } else {

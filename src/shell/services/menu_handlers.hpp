@@ -10,15 +10,17 @@
 
 namespace orvane::shell {
 
-// The page channel of each menu item, by item id: where an activation of the item is reported.
-// A channel sends its end marker when it is let go: when another item takes its id, or when
-// the web view that gave it goes away. Any thread.
+// The page channel of each menu item, by item id: where an activation of the item is reported,
+// to the document that gave the channel only. A channel sends its end marker when it is let go:
+// when another item takes its id, or when its document or web view goes away. Any thread.
 class MenuHandlers {
   public:
     void add(const std::string& item_id, const std::string& webview_label,
              std::shared_ptr<Channel> channel);
     std::shared_ptr<Channel> find(const std::string& item_id) const;
     void release_webview(const std::string& webview_label);
+    // Lets go of the channels of the web view's documents other than `current`.
+    void release_other_documents(const std::string& webview_label, uint64_t current);
     size_t size() const;
 
   private:
@@ -26,6 +28,8 @@ class MenuHandlers {
         std::string webview_label;
         std::shared_ptr<Channel> channel;
     };
+    template <class Gone>
+    void release_where(Gone gone);
     mutable std::mutex mutex_;
     std::map<std::string, Handler> handlers_;
 };

@@ -52,7 +52,7 @@ struct MenuCall {
     const DefaultMenuSource& default_menu;
 
     std::shared_ptr<ResourceTable> table() const { return resources.table(call.webview_label); }
-    ChannelOrigin origin() const { return {app.weak_from_this(), call.webview_label, queues}; }
+    ChannelOrigin origin() const { return {app.weak_from_this(), page_document(call), queues}; }
 };
 
 json item_kind_json(ItemKind kind) {
@@ -123,7 +123,7 @@ Result<json> new_entry(MenuCall& c) {
         c.args.required("handler", [&](const json& v) -> Result<std::shared_ptr<Channel>> {
             auto text = json_read::text(v);
             if (!text) return text.error();
-            return Channel::from_argument(c.app.weak_from_this(), c.call.webview_label, *text,
+            return Channel::from_argument(c.app.weak_from_this(), page_document(c.call), *text,
                                           c.queues);
         });
     if (!handler) return handler.error();
@@ -421,6 +421,12 @@ bool MenuService::handle_command(host::App& app, host::CommandCall& call) {
                 return entry->run(c);
             }));
     return true;
+}
+
+void MenuService::on_page_load(host::App&, host::Webview& webview, host::PageLoadEvent event) {
+    // The menus stay where they are; their activations reach no later document.
+    if (event == host::PageLoadEvent::Committed)
+        handlers_->release_other_documents(webview.label(), webview.document());
 }
 
 void MenuService::on_run_event(host::App& app, host::RunEvent& event) {

@@ -28,6 +28,7 @@ class MenuService : public host::Service {
     // Makes the application's menu id counter unless the start-up has already made it.
     Status setup(host::App& app, std::string_view settings_json) override;
     bool handle_command(host::App& app, host::CommandCall& call) override;
+    void on_page_load(host::App& app, host::Webview& webview, host::PageLoadEvent event) override;
     void on_run_event(host::App& app, host::RunEvent& event) override;
 
     // Builds the default menu bar and installs it as the application's menu, so that the first

@@ -47,13 +47,6 @@ std::string key_gate(const BridgePageValues& bridge) {
     return script;
 }
 
-std::string lazy_page_api(const config::PageApiScripts& bundles) {
-    std::string script(embedded::lazy_page_api_js);
-    replace_placeholder(script, "__RAW_page_api_bundles__",
-                        join_page_script_parts({bundles.begin(), bundles.end()}));
-    return script;
-}
-
 }  // namespace
 
 std::string join_page_script_parts(const std::vector<std::string>& parts) {
@@ -95,7 +88,10 @@ std::vector<host::PageScript> compose_page_scripts(
         }
         after_key.push_back(std::move(wrapped));
     }
-    if (bundles) after_key.push_back(lazy_page_api(*bundles));
+    if (bundles) {
+        for (std::string_view bundle : *bundles)
+            after_key.emplace_back(bundle);
+    }
 
     auto top_frame_script = [&](std::string request) {
         std::vector<std::string> parts = before_key;

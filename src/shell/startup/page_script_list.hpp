@@ -32,8 +32,7 @@ std::string join_page_script_parts(const std::vector<std::string>& parts);
 // body guard in every frame; then in the top frame the message shim, the message relay (in the
 // bridge's world), the marker, the request script (with the invoke key for the key's
 // documents, the stand-in key for all others), the metadata, the initialisation bundle, the
-// services' scripts in store order, then the page API bundles, which wait until a page first
-// reads or writes one of their globals (lazy_page_api.js).
+// services' scripts in store order, then the page API bundles.
 //
 // The engine compiles and runs each user script on its own, for every document, so the parts
 // go in as few as the frames, worlds and address lists allow: the body guard (every frame), the

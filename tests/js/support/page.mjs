@@ -200,22 +200,41 @@ export function loadBundles(page, stems = BUNDLES) {
   return page;
 }
 
-// Scripts the native side evaluates in the page.
+// The mark of a page's document: the request script draws it first, from the counting random
+// source, so every page of the tests has this one.
+export const DOCUMENT_TOKEN = '0000000100000002';
+
+// A script the native side evaluates for the document of that mark: behind the check of it.
+export function forDocument(script, token = DOCUMENT_TOKEN) {
+  return `if (window.__BRELO_INTERNALS__.isDocument('${token}')) { ${script} }`;
+}
+
+// Scripts the native side evaluates in the page, for the page's own document unless another
+// mark is given.
 export const native = {
-  runCallback: (id, valueText) => `window.__BRELO_INTERNALS__.runCallback(${id}, ${valueText})`,
-  channelMessage: (channelId, messageJson, index) =>
-    native.runCallback(channelId, `{ message: ${messageJson}, index: ${index} }`),
-  channelEnd: (channelId, count) => native.runCallback(channelId, `{ end: true, index: ${count} }`),
-  register: ({ event, eventId, target, handlerId }) =>
-    render(bridgeScript('event_register_script'), [
+  runCallback: (id, valueText, token) =>
+    forDocument(`window.__BRELO_INTERNALS__.runCallback(${id}, ${valueText})`, token),
+  channelMessage: (channelId, messageJson, index, token) =>
+    native.runCallback(channelId, `{ message: ${messageJson}, index: ${index} }`, token),
+  channelEnd: (channelId, count, token) =>
+    native.runCallback(channelId, `{ end: true, index: ${count} }`, token),
+  // A message too large to go inline: the page fetches it by its data id.
+  channelFetch: (channelId, dataId, index, token) =>
+    forDocument("window.__BRELO_INTERNALS__.invoke('plugin:__BRELO_CHANNEL__|fetch', null, " +
+      `{ headers: { 'Brelo-Channel-Id': '${dataId}' } }).then((response) => ` +
+      `window.__BRELO_INTERNALS__.runCallback(${channelId}, { message: response, ` +
+      `index: ${index} })).catch(console.error)`, token),
+  register: ({ event, eventId, target, handlerId }, token) =>
+    forDocument(render(bridgeScript('event_register_script'), [
       ['__TEMPLATE_event_name__', jsonParseRendering(event)],
       ['__TEMPLATE_event_id__', jsonParseRendering(eventId)],
       ['__TEMPLATE_target__', jsonParseRendering(target)],
       ['__TEMPLATE_handler_id__', jsonParseRendering(handlerId)],
-    ]),
-  deliver: (event, payload, ids) =>
-    "(function () { const fn = window['__internal_unstable_listeners_function_id__']; fn && " +
-    `fn({event: '${event}', payload: ${JSON.stringify(payload)}}, ${JSON.stringify(ids)}) })()`,
+    ]), token),
+  deliver: (event, payload, ids, token) =>
+    forDocument("(function () { const fn = window['__internal_unstable_listeners_function_id__']; " +
+      `fn && fn({event: '${event}', payload: ${JSON.stringify(payload)}}, ${JSON.stringify(ids)}) })()`,
+    token),
 };
 
 // The wire text of an argument object, through the page's own payload encoder.

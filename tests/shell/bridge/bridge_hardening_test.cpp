@@ -10,6 +10,7 @@ namespace {
 
 using nlohmann::json;
 using testing::BridgeFixture;
+using testing::in_document;
 using testing::kTestBodyKey;
 using testing::kTestInvokeKey;
 using testing::kTestStandInKey;
@@ -21,7 +22,7 @@ std::string refusal(const std::string& key) {
     return "Command " + key + " not allowed by ACL";
 }
 
-// A body that counts how often it is asked for, and gives `bytes` or fails.
+// A body that counts how often it is read or measured, and gives `bytes` or fails.
 class CountingBody : public host::SchemeBody {
   public:
     explicit CountingBody(std::optional<std::string> bytes) : bytes_(std::move(bytes)) {}
@@ -30,7 +31,13 @@ class CountingBody : public host::SchemeBody {
         if (bytes_) return *bytes_;
         return Error{"the request body cannot be read"};
     }
+    std::optional<size_t> measure(size_t limit) override {
+        ++measures;
+        if (!bytes_ || bytes_->size() > limit) return std::nullopt;
+        return bytes_->size();
+    }
     int reads = 0;
+    int measures = 0;
 
   private:
     std::optional<std::string> bytes_;
@@ -55,9 +62,7 @@ class Hardening : public ::testing::Test {
     }
 
     std::string message(const std::string& cmd, const std::string& key) {
-        return json{{"cmd", cmd},    {"callback", 21},     {"error", 22},
-                    {"payload", {}}, {"options", nullptr}, {"__BRELO_INVOKE_KEY__", key}}
-            .dump();
+        return testing::ipc_message(cmd, {}, key);
     }
 
     BridgeFixture f;
@@ -99,8 +104,8 @@ TEST_F(Hardening, EachKindOfKeyGetsItsAnswerOnBothTransports) {
                 EXPECT_EQ(ran, 2);
                 ASSERT_TRUE(answer);
                 EXPECT_EQ(answer->body, "\"said\"");
-                EXPECT_EQ(scripts, std::vector<std::string>{
-                                       "window.__BRELO_INTERNALS__.runCallback(21, \"said\")"});
+                EXPECT_EQ(scripts, std::vector<std::string>{in_document(
+                                       "window.__BRELO_INTERNALS__.runCallback(21, \"said\")")});
                 EXPECT_TRUE(err.empty()) << err;
                 break;
             case Refused:
@@ -108,9 +113,9 @@ TEST_F(Hardening, EachKindOfKeyGetsItsAnswerOnBothTransports) {
                 ASSERT_TRUE(answer);
                 EXPECT_EQ(answer->headers.get("Brelo-Response"), "error");
                 EXPECT_EQ(answer->body, json(refusal("plugin:echo|say")).dump());
-                EXPECT_EQ(scripts,
-                          std::vector<std::string>{"window.__BRELO_INTERNALS__.runCallback(22, \"" +
-                                                   refusal("plugin:echo|say") + "\")"});
+                EXPECT_EQ(scripts, std::vector<std::string>{
+                                       in_document("window.__BRELO_INTERNALS__.runCallback(22, \"" +
+                                                   refusal("plugin:echo|say") + "\")")});
                 EXPECT_TRUE(err.empty()) << err;
                 break;
             case Silence:
@@ -143,8 +148,8 @@ TEST_F(Hardening, TheStandInKeyNeverRunsACommandWhateverItAsks) {
         EXPECT_EQ(answer->body, json(refusal(key)).dump());
         f.h.backend->script_message("main", "ipc", message(key, kStandIn));
         EXPECT_EQ(f.take_scripts(),
-                  std::vector<std::string>{"window.__BRELO_INTERNALS__.runCallback(22, \"" +
-                                           refusal(key) + "\")"});
+                  std::vector<std::string>{in_document(
+                      "window.__BRELO_INTERNALS__.runCallback(22, \"" + refusal(key) + "\")")});
     }
     EXPECT_EQ(ran, 0);
 }
@@ -239,9 +244,12 @@ TEST_F(Hardening, ABodyIsAskedForOnlyOnceEveryOtherCheckHasPassed) {
         ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(body->reads, c.reads);
         if (c.status == 0) {
+            // A marked body of a wrong-key request is measured, to be held, and never read.
+            EXPECT_EQ(body->measures, 1);
             EXPECT_FALSE(answer);
             continue;
         }
+        EXPECT_EQ(body->measures, 0);
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, c.status);
         if (!c.answer.empty()) {

@@ -8,9 +8,10 @@ namespace orvane::shell {
 namespace {
 
 using testing::BridgeFixture;
+using testing::in_document;
 
 std::shared_ptr<Channel> open(BridgeFixture& f, const std::string& text = "__CHANNEL__:7") {
-    auto channel = Channel::from_argument(f.h.app, "main", text, f.queues);
+    auto channel = Channel::from_argument(f.h.app, f.document(), text, f.queues);
     EXPECT_TRUE(channel.ok());
     return channel.ok() ? *channel : nullptr;
 }
@@ -20,7 +21,7 @@ TEST(Channel, ReadsItsArgumentOrNamesTheExpectedFormat) {
     EXPECT_EQ(open(f, "prefix__CHANNEL__:4294967295")->id(), 4294967295u);
     for (const char* bad :
          {"7", "__CHANNEL__:", "__CHANNEL__:4294967296", "__CHANNEL__:x1", "__CHANNEL__:-1"}) {
-        auto channel = Channel::from_argument(f.h.app, "main", bad, f.queues);
+        auto channel = Channel::from_argument(f.h.app, f.document(), bad, f.queues);
         ASSERT_FALSE(channel.ok()) << bad;
         EXPECT_EQ(channel.error().message,
                   "invalid channel value `" + std::string(bad) +
@@ -36,13 +37,16 @@ TEST(Channel, SendsSmallMessagesInlineWithIndexesAndEndsWithTheCount) {
     channel->send_raw("\x01\x02");
     channel->send("two");
     channel.reset();
-    EXPECT_EQ(f.take_scripts(),
-              (std::vector<std::string>{
-                  "window.__BRELO_INTERNALS__.runCallback(7, { message: {\"n\":0}, index: 0 })",
-                  "window.__BRELO_INTERNALS__.runCallback(7, { message: new "
-                  "Uint8Array([1,2]).buffer, index: 1 })",
-                  "window.__BRELO_INTERNALS__.runCallback(7, { message: \"two\", index: 2 })",
-                  "window.__BRELO_INTERNALS__.runCallback(7, { end: true, index: 3 })"}));
+    EXPECT_EQ(
+        f.take_scripts(),
+        (std::vector<std::string>{
+            in_document(
+                "window.__BRELO_INTERNALS__.runCallback(7, { message: {\"n\":0}, index: 0 })"),
+            in_document("window.__BRELO_INTERNALS__.runCallback(7, { message: new "
+                        "Uint8Array([1,2]).buffer, index: 1 })"),
+            in_document(
+                "window.__BRELO_INTERNALS__.runCallback(7, { message: \"two\", index: 2 })"),
+            in_document("window.__BRELO_INTERNALS__.runCallback(7, { end: true, index: 3 })")}));
 }
 
 TEST(Channel, LargeMessagesWaitForOneFetch) {
@@ -65,9 +69,10 @@ TEST(Channel, LargeMessagesWaitForOneFetch) {
         }
         auto scripts = f.take_scripts();
         ASSERT_EQ(scripts.size(), 1u);
-        EXPECT_EQ(scripts[0].starts_with(
-                      "window.__BRELO_INTERNALS__.invoke('plugin:__BRELO_CHANNEL__|fetch'"),
-                  !c.inline_);
+        // The script for the document, without its closing brace, starts with the fetch.
+        const std::string fetch =
+            in_document("window.__BRELO_INTERNALS__.invoke('plugin:__BRELO_CHANNEL__|fetch'");
+        EXPECT_EQ(scripts[0].starts_with(fetch.substr(0, fetch.size() - 2)), !c.inline_);
     }
     EXPECT_EQ(f.queues->size("main"), 2u);
 

@@ -9,6 +9,7 @@ namespace {
 
 using Kind = EventTarget::Kind;
 using testing::BridgeFixture;
+using testing::in_document;
 
 TEST(EventTarget, EmissionsReachTheListenersTheirKindSelects) {
     struct Case {
@@ -49,11 +50,11 @@ TEST(EventTarget, EmissionsReachTheListenersTheirKindSelects) {
 TEST(EventListeners, RegisterInThePageAndDeliverToTheIdsThatPass) {
     BridgeFixture f;
     f.take_scripts();
-    uint32_t a = f.listeners->listen(f.h.app, "main", "brelo://resize", {Kind::Any, ""}, 5);
-    uint32_t b =
-        f.listeners->listen(f.h.app, "main", "brelo://resize", {Kind::WebviewWindow, "main"}, 6);
+    uint32_t a = f.listeners->listen(f.h.app, f.document(), "brelo://resize", {Kind::Any, ""}, 5);
+    uint32_t b = f.listeners->listen(f.h.app, f.document(), "brelo://resize",
+                                     {Kind::WebviewWindow, "main"}, 6);
     uint32_t c =
-        f.listeners->listen(f.h.app, "main", "brelo://resize", {Kind::AnyLabel, "main"}, 7);
+        f.listeners->listen(f.h.app, f.document(), "brelo://resize", {Kind::AnyLabel, "main"}, 7);
     EXPECT_LT(a, b);
     auto registered = f.take_scripts();
     ASSERT_EQ(registered.size(), 3u);
@@ -69,10 +70,10 @@ TEST(EventListeners, RegisterInThePageAndDeliverToTheIdsThatPass) {
                                    {{"width", 10}, {"height", 20}});
     EXPECT_EQ(
         f.take_scripts(),
-        std::vector<std::string>{
+        std::vector<std::string>{in_document(
             "(function () { const fn = window['__internal_unstable_listeners_function_id__']; "
             "fn && fn({event: 'brelo://resize', payload: {\"height\":20,\"width\":10}}, [" +
-            std::to_string(a) + "," + std::to_string(b) + "]) })()"});
+            std::to_string(a) + "," + std::to_string(b) + "]) })()")});
 
     f.listeners->emit_to(f.h.app, {Kind::Window, "main"}, "brelo://resize", nullptr);
     EXPECT_NE(f.take_scripts()[0].find("[" + std::to_string(a) + "," + std::to_string(c) + "]"),
@@ -83,8 +84,9 @@ TEST(EventListeners, RegisterInThePageAndDeliverToTheIdsThatPass) {
     EXPECT_NE(f.take_scripts()[0].find("[" + std::to_string(b) + "," + std::to_string(c) + "]"),
               std::string::npos);
 
+    // A document with no listener of the event is not sent its payload.
     f.listeners->emit(f.h.app, "other", nullptr);
-    EXPECT_NE(f.take_scripts()[0].find("}, []) })()"), std::string::npos);
+    EXPECT_TRUE(f.take_scripts().empty());
 }
 
 TEST(EventListeners, NamesAreEscapedForTheirQuotes) {

@@ -7,12 +7,11 @@ namespace {
 
 using nlohmann::json;
 using testing::BridgeFixture;
+using testing::in_document;
 
 std::string message(const std::string& cmd, const json& payload,
                     const std::string& key = testing::kTestInvokeKey) {
-    return json{{"cmd", cmd},         {"callback", 21},     {"error", 22},
-                {"payload", payload}, {"options", nullptr}, {"__BRELO_INVOKE_KEY__", key}}
-        .dump();
+    return testing::ipc_message(cmd, payload, key);
 }
 
 TEST(TransportB, RepliesByEvaluatingRunCallbackWithTheCallbackOrErrorId) {
@@ -21,20 +20,21 @@ TEST(TransportB, RepliesByEvaluatingRunCallbackWithTheCallbackOrErrorId) {
         call.resolve(std::get<json>(call.body));
     };
     f.h.backend->script_message("main", "ipc", message("plugin:echo|say", {{"a", 1}}));
-    EXPECT_EQ(f.take_scripts(),
-              std::vector<std::string>{"window.__BRELO_INTERNALS__.runCallback(21, {\"a\":1})"});
+    EXPECT_EQ(f.take_scripts(), std::vector<std::string>{in_document(
+                                    "window.__BRELO_INTERNALS__.runCallback(21, {\"a\":1})")});
 
     f.h.backend->script_message("main", "ipc", message("plugin:echo|shout", {}));
     EXPECT_EQ(f.take_scripts(),
-              std::vector<std::string>{"window.__BRELO_INTERNALS__.runCallback(22, \"Command "
-                                       "plugin:echo|shout not allowed by ACL\")"});
+              std::vector<std::string>{in_document("window.__BRELO_INTERNALS__.runCallback(22, "
+                                                   "\"Command plugin:echo|shout not allowed by "
+                                                   "ACL\")")});
 
     f.echo->handlers["say"] = [](host::CommandCall& call) {
         call.resolve_raw(std::string("\x00\x7f\xff", 3));
     };
     f.h.backend->script_message("main", "ipc", message("plugin:echo|say", {}));
-    EXPECT_EQ(f.take_scripts(),
-              std::vector<std::string>{"window.__BRELO_INTERNALS__.runCallback(21, [0,127,255])"});
+    EXPECT_EQ(f.take_scripts(), std::vector<std::string>{in_document(
+                                    "window.__BRELO_INTERNALS__.runCallback(21, [0,127,255])")});
 }
 
 TEST(TransportB, AttributesTheMessageToTheMainFrameAddress) {
@@ -43,8 +43,9 @@ TEST(TransportB, AttributesTheMessageToTheMainFrameAddress) {
     f.h.backend->webview("main")->url_ = "https://other.test/";
     f.h.backend->script_message("main", "ipc", message("plugin:echo|say", {}));
     EXPECT_EQ(f.take_scripts(),
-              std::vector<std::string>{"window.__BRELO_INTERNALS__.runCallback(22, \"Command "
-                                       "plugin:echo|say not allowed by ACL\")"});
+              std::vector<std::string>{in_document("window.__BRELO_INTERNALS__.runCallback(22, "
+                                                   "\"Command plugin:echo|say not allowed by "
+                                                   "ACL\")")});
 }
 
 TEST(TransportB, AnUnreadableMessageLogsInThePageAndGetsNoReply) {
@@ -101,9 +102,13 @@ TEST(TransportB, LongObjectAndArrayRepliesGoThroughJsonParse) {
         f.h.backend->script_message("main", "ipc", message("plugin:echo|say", {}));
         auto scripts = f.take_scripts();
         ASSERT_EQ(scripts.size(), 1u);
-        const std::string prefix = "window.__BRELO_INTERNALS__.runCallback(21, ";
+        const std::string call = in_document("window.__BRELO_INTERNALS__.runCallback(21, ");
+        const std::string prefix = call.substr(0, call.size() - 2);
+        const std::string suffix = ") }";
         ASSERT_TRUE(scripts[0].starts_with(prefix));
-        std::string value = scripts[0].substr(prefix.size(), scripts[0].size() - prefix.size() - 1);
+        ASSERT_TRUE(scripts[0].ends_with(suffix));
+        std::string value =
+            scripts[0].substr(prefix.size(), scripts[0].size() - prefix.size() - suffix.size());
         if (c.through_parse) {
             EXPECT_TRUE(value.starts_with("JSON.parse('"));
             EXPECT_EQ(value.find("it's"), std::string::npos);  // the quote is escaped
@@ -118,8 +123,8 @@ TEST(TransportB, LineSeparatorsInRepliesAreEscaped) {
     f.echo->handlers["say"] = [](host::CommandCall& call) { call.resolve("a\u2028b\u2029c"); };
     f.h.backend->script_message("main", "ipc", message("plugin:echo|say", {}));
     EXPECT_EQ(f.take_scripts(),
-              std::vector<std::string>{
-                  "window.__BRELO_INTERNALS__.runCallback(21, \"a\\u2028b\\u2029c\")"});
+              std::vector<std::string>{in_document(
+                  "window.__BRELO_INTERNALS__.runCallback(21, \"a\\u2028b\\u2029c\")")});
 }
 
 }  // namespace

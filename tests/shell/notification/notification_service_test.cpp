@@ -16,7 +16,7 @@ using host::NotifyCall;
 using host::Reply;
 using nlohmann::json;
 
-class RecordingResponder : public host::Responder {
+class RecordingResponder : public host::CallResponder {
   public:
     void reply(Reply reply) override {
         std::lock_guard lock(mutex_);

@@ -16,6 +16,9 @@ using namespace orvane::testing;
 struct Events {
     Events() {
         f.h.app->add_service(service);
+        // Last, as the host orders them: it lets go of a gone window's listeners after the
+        // window's own events have reached them.
+        f.h.app->add_service(f.h.app->service("__BRELO_CHANNEL__"));
         f.take_scripts();
     }
 
@@ -187,10 +190,12 @@ TEST_F(EventFixture, WindowEventsReachTheWindowsListenersUnderTheirNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
+        uint32_t id = listen(c.expected.substr(0, c.expected.find(' ')), kWindowMain);
+        f.take_scripts();
         f.h.backend->window_event("main", c.event);
         auto delivered = deliveries();
         ASSERT_EQ(delivered.size(), 1u);
-        EXPECT_EQ(delivered[0], c.expected + " []");
+        EXPECT_EQ(delivered[0], c.expected + " [" + std::to_string(id) + "]");
     }
     // Native file drops are off: nothing is emitted for them.
     f.h.backend->window_event("main", host::WindowEvent{Kind::DragDrop});

@@ -651,11 +651,18 @@ TEST_F(MenuFixture, AnActivatedItemReportsItsIdThroughItsChannel) {
     h.backend->menu_event("quiet");
     h.backend->menu_event("lost");
     h.backend->menu_event("save");
-    EXPECT_EQ(take_scripts(),
-              (std::vector<std::string>{
-                  R"(window.__BRELO_INTERNALS__.runCallback(77, { message: "save", index: 0 }))",
-                  R"(window.__BRELO_INTERNALS__.runCallback(78, { message: "open", index: 0 }))",
-                  R"(window.__BRELO_INTERNALS__.runCallback(77, { message: "save", index: 1 }))"}));
+    auto in_document = [](const std::string& script) {
+        return script_for_document(kTestDocumentToken, script);
+    };
+    EXPECT_EQ(
+        take_scripts(),
+        (std::vector<std::string>{
+            in_document(
+                R"(window.__BRELO_INTERNALS__.runCallback(77, { message: "save", index: 0 }))"),
+            in_document(
+                R"(window.__BRELO_INTERNALS__.runCallback(78, { message: "open", index: 0 }))"),
+            in_document(
+                R"(window.__BRELO_INTERNALS__.runCallback(77, { message: "save", index: 1 }))")}));
 
     // The channels end when their web view goes away.
     EXPECT_EQ(menus->handlers().size(), 3u);  // save, open and the menu's own

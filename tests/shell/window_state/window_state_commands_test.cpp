@@ -12,7 +12,7 @@ namespace {
 
 using nlohmann::json;
 
-class RecordingResponder : public host::Responder {
+class RecordingResponder : public host::CallResponder {
   public:
     void reply(host::Reply reply) override {
         std::lock_guard lock(mutex_);

@@ -5,34 +5,46 @@ const CALLBACK_NOT_FOUND = 'This can happen when the page was reloaded while the
                            'was still working on an asynchronous call.';
 
 // Callbacks by random 32-bit id, as the bridge keeps them; a once-callback removes itself
-// before it runs.
+// before it runs. Everything the registry calls is taken when it is made (the bridge's: at
+// document start, before any page script), so a page that replaces a built-in later cannot
+// choose which callback a reply runs.
 function callbackRegistry() {
+  const apply = Reflect.apply;
   const callbacks = new Map();
+  const mapGet = Map.prototype.get;
+  const mapHas = Map.prototype.has;
+  const mapSet = Map.prototype.set;
+  const mapDelete = Map.prototype.delete;
+  const random = window.crypto;
+  const getRandomValues = random.getRandomValues;
+  const Words = Uint32Array;
+  const log = console;
+  const warn = console.warn;
 
   function unregisterCallback(id) {
-    callbacks.delete(id);
+    apply(mapDelete, callbacks, [id]);
   }
 
   function transformCallback(callback, once) {
     let id;
     do {
-      id = window.crypto.getRandomValues(new Uint32Array(1))[0];
-    } while (callbacks.has(id));
-    callbacks.set(id, (data) => {
+      id = apply(getRandomValues, random, [new Words(1)])[0];
+    } while (apply(mapHas, callbacks, [id]));
+    apply(mapSet, callbacks, [id, (data) => {
       if (once) {
         unregisterCallback(id);
       }
       return callback && callback(data);
-    });
+    }]);
     return id;
   }
 
   function runCallback(id, data) {
-    const callback = callbacks.get(id);
+    const callback = apply(mapGet, callbacks, [id]);
     if (callback) {
       callback(data);
     } else {
-      console.warn(`[BRELO] Couldn't find callback id ${id}. ${CALLBACK_NOT_FOUND}`);
+      apply(warn, log, [`[BRELO] Couldn't find callback id ${id}. ${CALLBACK_NOT_FOUND}`]);
     }
   }
 

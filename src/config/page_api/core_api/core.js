@@ -30,11 +30,18 @@ function isBrelo() {
   return !!scope.isBrelo;
 }
 
+// What a channel's receive path calls, taken as the bundle runs, before any page script: a page
+// that replaces a built-in later cannot hold back, reorder or read a channel's messages.
+const applyFunction = Reflect.apply;
+const ownProperty = Object.prototype.hasOwnProperty;
+const createObject = Object.create;
+
 // Messages from the native side, handed over in index order up to the end marker.
 class Channel extends Serialisable {
   #onmessage;
   #nextMessageIndex = 0;
-  #pendingMessages = new Map();
+  // Held messages by index; without a prototype, nothing but the channel's own entries is in it.
+  #pendingMessages = createObject(null);
   #messageEndIndex = undefined;
 
   constructor(onmessage) {
@@ -45,7 +52,7 @@ class Channel extends Serialisable {
 
   #receive(rawMessage) {
     const index = rawMessage.index;
-    if ('end' in rawMessage) {
+    if (applyFunction(ownProperty, rawMessage, ['end'])) {
       if (index === this.#nextMessageIndex) {
         this.cleanupCallback();
       } else {
@@ -53,14 +60,15 @@ class Channel extends Serialisable {
       }
       return;
     }
+    const pending = this.#pendingMessages;
     if (index !== this.#nextMessageIndex) {
-      this.#pendingMessages.set(index, rawMessage.message);
+      pending[index] = rawMessage.message;
       return;
     }
     this.#handOver(rawMessage.message);
-    while (this.#pendingMessages.has(this.#nextMessageIndex)) {
-      const message = this.#pendingMessages.get(this.#nextMessageIndex);
-      this.#pendingMessages.delete(this.#nextMessageIndex);
+    while (this.#nextMessageIndex in pending) {
+      const message = pending[this.#nextMessageIndex];
+      delete pending[this.#nextMessageIndex];
       this.#handOver(message);
     }
     if (this.#nextMessageIndex === this.#messageEndIndex) {

@@ -12,6 +12,11 @@
  *
  * The invoke key stays a constant of this closure: no object holds it, and the one function
  * handed out (postMessage) does not mention it in its source.
+ *
+ * Every call also names this document by a mark drawn at its start ("Brelo-Document", a header
+ * of transport A and of transport B's options). The native side hands the mark back in every
+ * script it evaluates for the call, which first asks isDocument: a script meant for another
+ * document (one that this document replaced) runs nothing here.
  */
 (function () {
   'use strict';
@@ -25,6 +30,20 @@
 
   // Set once the custom scheme has failed on this page; every later call uses postMessage.
   let customProtocolIpcFailed = false;
+
+  // The mark: sixteen hexadecimal digits from the engine's random source, drawn as the document
+  // starts, before any page script runs.
+  const mark = (function () {
+    const words = window.crypto.getRandomValues(new Uint32Array(2));
+    const digits = '0123456789abcdef';
+    let text = '';
+    for (let i = 0; i < 2; i++) {
+      for (let shift = 28; shift >= 0; shift -= 4) {
+        text += digits[(words[i] >>> shift) & 15];
+      }
+    }
+    return text;
+  })();
 
   function runCallback(id, data) {
     window.__BRELO_INTERNALS__.runCallback(id, data);
@@ -50,6 +69,7 @@
       'Brelo-Callback': String(callback),
       'Brelo-Error': String(error),
       'Brelo-Invoke-Key': invokeKey,
+      'Brelo-Document': mark,
     };
     let headers = own;
     if (options && options.headers) {
@@ -75,11 +95,12 @@
 
   function sendByPostMessage(message) {
     const { cmd, callback, error, payload, options } = message;
+    const headers = Object.assign({}, options && options.headers, { 'Brelo-Document': mark });
     const { data } = processIpcMessage({
       cmd,
       callback,
       error,
-      options: Object.assign({}, options, { customProtocolIpcBlocked: customProtocolIpcFailed }),
+      options: Object.assign({}, options, { headers, customProtocolIpcBlocked: customProtocolIpcFailed }),
       payload,
       __BRELO_INVOKE_KEY__: invokeKey,
     });
@@ -97,6 +118,11 @@
   Object.defineProperty(window.__BRELO_INTERNALS__, 'postMessage', {
     value: function postMessage(message) {
       sendIpcMessage(message);
+    },
+  });
+  Object.defineProperty(window.__BRELO_INTERNALS__, 'isDocument', {
+    value: function isDocument(token) {
+      return token === mark;
     },
   });
 })();

@@ -56,18 +56,27 @@
   define(internals, 'callbacks', callbacks);
   define(internals, 'invoke', invoke);
 
+  // The listener table, made here rather than at the first listen: a page cannot put a table
+  // of its own in its place. Without a prototype, event names such as "constructor" cannot
+  // meet inherited members.
+  const listeners = Object.create(null);
+  define(window, '__internal_unstable_listeners_object_id__', listeners);
+  const hasOwn = Object.prototype.hasOwnProperty;
+  const apply = Reflect.apply;
+
   // Event delivery: the native side calls this with the event and the ids of the listeners
-  // that should receive it.
+  // that should receive it. It reads nothing a page could have put in the bridge's way.
   define(window, '__internal_unstable_listeners_function_id__', function (eventData, ids) {
-    const listeners = window.__internal_unstable_listeners_object_id__;
-    if (!listeners || !Object.prototype.hasOwnProperty.call(listeners, eventData.event)) {
+    const event = eventData.event;
+    if (!apply(hasOwn, listeners, [event])) {
       return;
     }
-    const entry = listeners[eventData.event];
-    for (const id of ids) {
-      if (Object.prototype.hasOwnProperty.call(entry, id)) {
+    const entry = listeners[event];
+    for (let i = 0; i < ids.length; i++) {
+      const id = ids[i];
+      if (apply(hasOwn, entry, [id])) {
         // Each listener gets its own object, so one keeping it sees its own id later.
-        runCallback(entry[id].handlerId, Object.assign({}, eventData, { id }));
+        runCallback(entry[id].handlerId, { event, payload: eventData.payload, id });
       }
     }
   });

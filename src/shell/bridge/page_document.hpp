@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/app.hpp"
+#include "host/command.hpp"
+#include "host/headers.hpp"
+
+namespace orvane::shell {
+
+// The header (transport B: the member of the call's options.headers) by which a call names the
+// document that made it: the mark its bridge script chose at the document's start.
+inline constexpr const char kDocumentHeader[] = "Brelo-Document";
+
+// One document of one web view, as the bridge addresses it: every reply, channel message and
+// event for a call or listener goes to the document it came from and to no later one. `load` is
+// the web view's identity for the document when the call came; `token` the document's own mark,
+// which the page checks before anything of a script meant for it runs (empty: no mark was given,
+// and no script reaches the document).
+struct PageDocument {
+    std::string webview;
+    uint64_t load = 0;
+    std::string token;
+
+    bool operator==(const PageDocument&) const = default;
+};
+
+// The mark a call carries, when it has the form the bridge script gives it; else empty.
+std::string document_token(const host::Headers& headers);
+
+PageDocument page_document(const host::CommandCall& call);
+
+// The script, run only in the document of that mark: a check of the mark comes first, so that in
+// any other document nothing of the script is evaluated.
+std::string script_for_document(std::string_view token, const std::string& script);
+
+// Evaluates a script in the document, from any thread, on the main thread; dropped when the web
+// view has gone or shows another document by then.
+void evaluate_in_document(const std::weak_ptr<host::App>& app, const PageDocument& document,
+                          std::string script);
+
+}  // namespace orvane::shell
