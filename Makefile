@@ -24,9 +24,11 @@ build-test: deps
 	@cmake --build build/test -j $(JOBS)
 
 # The product and the unit tests with g++, warnings as errors: the code must build with both
-# compilers.
+# compilers. Optimised as released (g++ warns of some faults only then), without debug
+# information, which would make this tree's build a third slower.
 build-gcc: deps
-	@cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
 	  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DORVANE_WERROR=ON -DORVANE_BENCH=OFF \
 	  >/dev/null
 	@cmake --build build/gcc -j $(JOBS) --target unit
