@@ -25,7 +25,7 @@ build-test: deps
 
 # The product and the unit tests with g++, warnings as errors: the code must build with both
 # compilers. Optimised as released (g++ warns of some faults only then), without debug
-# information, which would make this tree's build a third slower.
+# information, which would make this tree's build take a quarter longer.
 build-gcc: deps
 	@cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
