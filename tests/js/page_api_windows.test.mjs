@@ -71,6 +71,15 @@ describe('Window commands', () => {
     }
   });
 
+  it('members made from the tables carry their own names, as written ones do', () => {
+    const { page } = apiPage();
+    const members = [...queries, ...actions, ...setters].map(([member]) => member);
+    assert.deepEqual(pageJson(page, `${JSON.stringify(members)}.filter(
+        (name) => B.window.Window.prototype[name].name !== name)`), []);
+    assert.deepEqual(pageJson(page, `['homeDir', 'tempDir', 'videoDir'].map((name) => B.path[name].name)`),
+                     ['homeDir', 'tempDir', 'videoDir']);
+  });
+
   it('queries and actions send the label', () => windowRows(
     [...queries, ...actions].map(([member, command]) =>
       [`W.${member}()`, `plugin:window|${command}`, '{"label":"main"}'])));

@@ -34,9 +34,10 @@ function defineMethods(target, methods) {
   }
 }
 
-// A named function for a method made from a table, so stack traces and toString show its name.
+// A method made from a table, given its name, so that stack traces show it. (A computed key
+// names only a function written in the literal itself, not one passed in.)
 function named(name, fn) {
-  return { [name]: fn }[name];
+  return Object.defineProperty(fn, 'name', { value: name });
 }
 
 function labelOf(value) {
