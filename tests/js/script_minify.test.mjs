@@ -26,14 +26,6 @@ function minify(source) {
   }
 }
 
-// Every file under a folder, by its path from there.
-function filesUnder(folder, prefix = '') {
-  return fs.readdirSync(path.join(folder, prefix), { withFileTypes: true }).flatMap((entry) => {
-    const file = path.join(prefix, entry.name);
-    return entry.isDirectory() ? filesUnder(folder, file) : [file];
-  });
-}
-
 const PLACEHOLDER = /__(?:TEMPLATE|RAW)_[A-Za-z0-9_]*?__/g;
 const placeholders = (text) => (text.match(PLACEHOLDER) || []).sort();
 
@@ -75,9 +67,10 @@ describe('the minification of page scripts', () => {
   const shipped = process.env.ORVANE_SCRIPTS_DIR;
   const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
   const joinedDir = shipped && path.join(path.dirname(shipped), 'joined');
-  const scripts = shipped ? filesUnder(shipped).filter((file) => file.endsWith('.js')) : [];
+  const list = process.env.ORVANE_SHIPPED_SCRIPTS;
+  const scripts = list ? fs.readFileSync(list, 'utf8').split('\n').filter(Boolean) : [];
   it('keeps every placeholder of every shipped script', () => {
-    assert.ok(scripts.length > 0, 'no shipped scripts under ORVANE_SCRIPTS_DIR');
+    assert.ok(scripts.length > 0, 'no shipped scripts listed in ORVANE_SHIPPED_SCRIPTS');
     for (const file of scripts) {
       const original = [path.join(sourceDir, file), path.join(joinedDir, file)]
                            .find((candidate) => fs.existsSync(candidate));
