@@ -225,47 +225,46 @@ LargeBundle& large_bundle() {
     return bundle;
 }
 
+// Runs `extract` into an empty folder at each iteration; emptying it is not timed.
+template <class Extract>
+void extract_each_time(benchmark::State& state, Extract extract) {
+    TempDir out;
+    const auto folder = out / "x";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        state.ResumeTiming();
+        extract(folder);
+    }
+}
+
+// The same work as ours: permissions and times, not owners.
+void bsdtar_extract(const std::filesystem::path& folder) {
+    require(run_command(
+                {"bsdtar", "-xzf", large_bundle().archive, "--no-same-owner", "-C", folder}) == 0,
+            "bsdtar -x");
+}
+
 void BM_UnpackBundleArchive_Large(benchmark::State& state) {
     auto& b = large_bundle();
     std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(b.bytes.data()),
                                    b.bytes.size());
-    TempDir out;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::remove_all(out / "x");
-        std::filesystem::create_directory(out / "x");
-        state.ResumeTiming();
-        require(orvane::update::unpack_bundle_archive(bytes, out / "x").ok(), "unpack");
-    }
+    extract_each_time(state, [&](const std::filesystem::path& folder) {
+        require(orvane::update::unpack_bundle_archive(bytes, folder).ok(), "unpack");
+    });
 }
 
 void BM_BsdtarTool_Extract_Large(benchmark::State& state) {
-    auto& b = large_bundle();
-    TempDir out;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::remove_all(out / "x");
-        std::filesystem::create_directory(out / "x");
-        state.ResumeTiming();
-        // The same work as ours: permissions and times, not owners.
-        require(run_command({"bsdtar", "-xzf", b.archive, "--no-same-owner", "-C", out / "x"}) == 0,
-                "bsdtar -x");
-    }
+    extract_each_time(state, bsdtar_extract);
 }
 
 // bsdtar and then one flush of the file system, as our unpack ends with (syncfs).
 void BM_BsdtarToolThenSync_Extract_Large(benchmark::State& state) {
-    auto& b = large_bundle();
-    TempDir out;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::remove_all(out / "x");
-        std::filesystem::create_directory(out / "x");
-        state.ResumeTiming();
-        require(run_command({"bsdtar", "-xzf", b.archive, "--no-same-owner", "-C", out / "x"}) == 0,
-                "bsdtar -x");
-        require(run_command({"sync", "-f", out / "x"}) == 0, "sync -f");
-    }
+    extract_each_time(state, [](const std::filesystem::path& folder) {
+        bsdtar_extract(folder);
+        require(run_command({"sync", "-f", folder}) == 0, "sync -f");
+    });
 }
 
 }  // namespace
