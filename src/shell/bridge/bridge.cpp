@@ -4,6 +4,7 @@
 
 #include "base/constant_time.hpp"
 #include "base/strict_json.hpp"
+#include "base/take_where.hpp"
 #include "shell/bridge/ipc_message.hpp"
 #include "shell/bridge/ipc_request.hpp"
 #include "shell/bridge/page_context.hpp"
@@ -186,14 +187,7 @@ void Bridge::release_held_where(Gone gone) {
     std::vector<HeldRequests> released;
     {
         std::lock_guard lock(held_mutex_);
-        for (auto it = held_.begin(); it != held_.end();) {
-            if (gone(it->first)) {
-                released.push_back(std::move(it->second));
-                it = held_.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        released = take_where(held_, [&](const auto& entry) { return gone(entry.first); });
     }
     for (const auto& document : released) {
         for (const auto& held : document.requests)

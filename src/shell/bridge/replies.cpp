@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/take_where.hpp"
 #include "shell/bridge/ipc_request.hpp"
 #include "shell/bridge/script_text.hpp"
 
@@ -99,21 +100,16 @@ void PendingReplies::remove(const DocumentResponder* responder) {
 
 template <class Gone>
 void PendingReplies::abandon_where(Gone gone) {
-    std::vector<std::shared_ptr<DocumentResponder>> abandoned;
+    std::vector<Call> abandoned;
     {
         std::lock_guard lock(mutex_);
-        for (auto it = calls_.begin(); it != calls_.end();) {
-            if (!gone(it->second.document)) {
-                ++it;
-                continue;
-            }
-            // One being destroyed elsewhere is on its way out of the map already.
-            if (auto live = it->second.responder.lock()) abandoned.push_back(std::move(live));
-            it = calls_.erase(it);
-        }
+        abandoned =
+            take_where(calls_, [&](const auto& entry) { return gone(entry.second.document); });
     }
-    for (const auto& responder : abandoned)
-        responder->abandon();
+    // One being destroyed elsewhere is gone already.
+    for (const auto& call : abandoned) {
+        if (auto live = call.responder.lock()) live->abandon();
+    }
 }
 
 void PendingReplies::abandon_other_documents(const std::string& webview, uint64_t current) {

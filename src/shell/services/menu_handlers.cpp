@@ -1,5 +1,7 @@
 #include "shell/services/menu_handlers.hpp"
 
+#include "base/take_where.hpp"
+
 namespace orvane::shell {
 
 void MenuHandlers::add(const std::string& item_id, const std::string& webview_label,
@@ -35,14 +37,7 @@ void MenuHandlers::release_where(Gone gone) {
     std::vector<Handler> released;
     {
         std::lock_guard lock(mutex_);
-        for (auto it = handlers_.begin(); it != handlers_.end();) {
-            if (gone(it->second)) {
-                released.push_back(std::move(it->second));
-                it = handlers_.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        released = take_where(handlers_, [&](const auto& entry) { return gone(entry.second); });
     }
 }
 
