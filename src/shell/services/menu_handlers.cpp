@@ -4,13 +4,11 @@
 
 namespace orvane::shell {
 
-void MenuHandlers::add(const std::string& item_id, const std::string& webview_label,
-                       std::shared_ptr<Channel> channel) {
-    Handler replaced;
+void MenuHandlers::add(const std::string& item_id, std::shared_ptr<Channel> channel) {
+    std::shared_ptr<Channel> replaced;
     {
         std::lock_guard lock(mutex_);
-        auto& slot = handlers_[item_id];
-        replaced = std::exchange(slot, Handler{webview_label, std::move(channel)});
+        replaced = std::exchange(handlers_[item_id], std::move(channel));
     }
     // A channel let go here sends its end marker outside the lock.
 }
@@ -18,26 +16,26 @@ void MenuHandlers::add(const std::string& item_id, const std::string& webview_la
 std::shared_ptr<Channel> MenuHandlers::find(const std::string& item_id) const {
     std::lock_guard lock(mutex_);
     auto it = handlers_.find(item_id);
-    return it == handlers_.end() ? nullptr : it->second.channel;
+    return it == handlers_.end() ? nullptr : it->second;
 }
 
 void MenuHandlers::release_webview(const std::string& webview_label) {
-    release_where([&](const Handler& handler) { return handler.webview_label == webview_label; });
+    release_where([&](const PageDocument& document) { return document.webview == webview_label; });
 }
 
 void MenuHandlers::release_other_documents(const std::string& webview_label, uint64_t current) {
-    release_where([&](const Handler& handler) {
-        return handler.webview_label == webview_label &&
-               handler.channel->document().load != current;
+    release_where([&](const PageDocument& document) {
+        return document.webview == webview_label && document.load != current;
     });
 }
 
 template <class Gone>
 void MenuHandlers::release_where(Gone gone) {
-    std::vector<Handler> released;
+    std::vector<std::shared_ptr<Channel>> released;
     {
         std::lock_guard lock(mutex_);
-        released = take_where(handlers_, [&](const auto& entry) { return gone(entry.second); });
+        released = take_where(handlers_,
+                              [&](const auto& entry) { return gone(entry.second->document()); });
     }
 }
 

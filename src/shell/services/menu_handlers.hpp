@@ -15,8 +15,7 @@ namespace orvane::shell {
 // when another item takes its id, or when its document or web view goes away. Any thread.
 class MenuHandlers {
   public:
-    void add(const std::string& item_id, const std::string& webview_label,
-             std::shared_ptr<Channel> channel);
+    void add(const std::string& item_id, std::shared_ptr<Channel> channel);
     std::shared_ptr<Channel> find(const std::string& item_id) const;
     void release_webview(const std::string& webview_label);
     // Lets go of the channels of the web view's documents other than `current`.
@@ -24,14 +23,10 @@ class MenuHandlers {
     size_t size() const;
 
   private:
-    struct Handler {
-        std::string webview_label;
-        std::shared_ptr<Channel> channel;
-    };
     template <class Gone>
     void release_where(Gone gone);
     mutable std::mutex mutex_;
-    std::map<std::string, Handler> handlers_;
+    std::map<std::string, std::shared_ptr<Channel>> handlers_;
 };
 
 }  // namespace orvane::shell

@@ -110,7 +110,7 @@ Result<json> shown_again(const MenuCall& c, const MenuEntry& changed) {
 
 void keep_handlers(const MenuCall& c, MenuBuilder& builder) {
     for (auto& [id, channel] : builder.take_handlers())
-        c.handlers.add(id, c.call.webview_label, std::move(channel));
+        c.handlers.add(id, std::move(channel));
 }
 
 Result<json> new_entry(MenuCall& c) {
