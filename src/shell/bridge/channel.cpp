@@ -108,9 +108,7 @@ void Channel::deliver(const std::string& message_expression, uint64_t index) {
 void Channel::send_large(ChannelPayload payload, uint64_t index) {
     // The document is gone, or cannot be reached: nothing would fetch the message.
     auto app = app_.lock();
-    if (!app || document_.token.empty()) return;
-    auto webview = app->webview(document_.webview);
-    if (!webview || webview->document() != document_.load) return;
+    if (!app || !showing(*app, document_)) return;
     uint32_t data_id = queues_->store(document_, std::move(payload));
     evaluate_in_document(
         app_, document_,

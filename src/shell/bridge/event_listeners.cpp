@@ -1,7 +1,5 @@
 #include "shell/bridge/event_listeners.hpp"
 
-#include <tuple>
-
 #include "shell/bridge/page_scripts.hpp"
 #include "shell/bridge/replies.hpp"
 #include "shell/bridge/script_text.hpp"
@@ -71,7 +69,7 @@ void EventListeners::deliver(const std::weak_ptr<host::App>& weak, const std::st
         current[pair.webview->label()] = pair.webview->document();
     // The ids that pass, by document. A document without one gets nothing: the payload is not
     // its business.
-    std::map<std::tuple<std::string, uint64_t, std::string>, std::vector<uint32_t>> ids;
+    std::map<PageDocument, std::vector<uint32_t>> ids;
     {
         std::lock_guard lock(mutex_);
         for (const auto& [id, listener] : listeners_) {
@@ -79,14 +77,11 @@ void EventListeners::deliver(const std::weak_ptr<host::App>& weak, const std::st
             if (listener.event != event || !passes(listener.target)) continue;
             auto shown = current.find(document.webview);
             if (shown == current.end() || shown->second != document.load) continue;
-            ids[{document.webview, document.load, document.token}].push_back(id);
+            ids[document].push_back(id);
         }
     }
-    for (const auto& [key, list] : ids) {
-        const auto& [webview, load, token] = key;
-        evaluate_in_document(weak, {webview, load, token},
-                             deliver_event_script(event, payload, list));
-    }
+    for (const auto& [document, list] : ids)
+        evaluate_in_document(weak, document, deliver_event_script(event, payload, list));
 }
 
 void EventListeners::emit(const std::weak_ptr<host::App>& app, const std::string& event,

@@ -37,6 +37,13 @@ std::string script_for_document(std::string_view token, const std::string& scrip
     return out;
 }
 
+std::shared_ptr<host::Webview> showing(const host::App& app, const PageDocument& document) {
+    if (document.token.empty()) return nullptr;
+    auto webview = app.webview(document.webview);
+    if (!webview || webview->document() != document.load) return nullptr;
+    return webview;
+}
+
 void evaluate_in_document(const std::weak_ptr<host::App>& weak, const PageDocument& document,
                           std::string script) {
     if (document.token.empty()) return;
@@ -45,9 +52,8 @@ void evaluate_in_document(const std::weak_ptr<host::App>& weak, const PageDocume
     app->post([weak, document, script = std::move(script)] {
         auto live = weak.lock();
         if (!live) return;
-        auto webview = live->webview(document.webview);
-        if (!webview || webview->document() != document.load) return;
-        (void)webview->evaluate_script(script_for_document(document.token, script));
+        if (auto webview = showing(*live, document))
+            (void)webview->evaluate_script(script_for_document(document.token, script));
     });
 }
 

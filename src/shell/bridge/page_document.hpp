@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,7 +26,7 @@ struct PageDocument {
     uint64_t load = 0;
     std::string token;
 
-    bool operator==(const PageDocument&) const = default;
+    auto operator<=>(const PageDocument&) const = default;
 };
 
 // The mark a call carries, when it has the form the bridge script gives it; else empty.
@@ -36,6 +37,9 @@ PageDocument page_document(const host::CommandCall& call);
 // The script, run only in the document of that mark: a check of the mark comes first, so that in
 // any other document nothing of the script is evaluated.
 std::string script_for_document(std::string_view token, const std::string& script);
+
+// The web view, while it shows the document and the document has a mark; else null.
+std::shared_ptr<host::Webview> showing(const host::App& app, const PageDocument& document);
 
 // Evaluates a script in the document, from any thread, on the main thread; dropped when the web
 // view has gone or shows another document by then.
