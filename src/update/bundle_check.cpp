@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/file_descriptor.hpp"
 #include "update/bundle_info.hpp"
 
 namespace orvane::update {
@@ -37,36 +38,19 @@ constexpr size_t kScriptLine = 256;
 constexpr size_t kInterpreterPath = 4096;
 constexpr uint16_t kMostProgramHeaders = 4096;
 
-// A descriptor closed when it goes.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-  private:
-    int fd_;
-};
-
 Error not_a_bundle(const std::string& why) {
     return Error{"the update is not an application bundle: " + why};
 }
 
-Fd open_folder(int parent, const char* name) {
-    return Fd(openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+FileDescriptor open_folder(int parent, const char* name) {
+    return FileDescriptor(openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 // A regular file below `parent`, never through a link (nor a fifo that would block the open).
-Fd open_file(int parent, const std::string& name) {
-    Fd fd(openat(parent, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+FileDescriptor open_file(int parent, const std::string& name) {
+    FileDescriptor fd(openat(parent, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
-    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Fd();
+    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileDescriptor();
     return fd;
 }
 
@@ -154,10 +138,10 @@ std::optional<std::string> not_runnable(int fd, const std::string& shown) {
 }  // namespace
 
 Status check_new_bundle(const std::filesystem::path& bundle, RunBy run_by) {
-    Fd root(open(bundle.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor root(open(bundle.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!root) return not_a_bundle("it is not a folder");
-    Fd contents = open_folder(root.get(), "Contents");
-    Fd plist = contents ? open_file(contents.get(), "Info.plist") : Fd();
+    FileDescriptor contents = open_folder(root.get(), "Contents");
+    FileDescriptor plist = contents ? open_file(contents.get(), "Info.plist") : FileDescriptor();
     if (!plist) return not_a_bundle("it has no Contents/Info.plist file");
     auto bytes = read_all(plist.get());
     auto name = bytes ? executable_name_in(*bytes) : std::nullopt;
@@ -165,10 +149,10 @@ Status check_new_bundle(const std::filesystem::path& bundle, RunBy run_by) {
     if (!is_file_name(*name)) {
         return not_a_bundle("its CFBundleExecutable `" + *name + "` is not a file name");
     }
-    Fd macos = open_folder(contents.get(), "MacOS");
+    FileDescriptor macos = open_folder(contents.get(), "MacOS");
     if (!macos) return not_a_bundle("its Contents/MacOS is not a folder");
     const std::string shown = "its executable Contents/MacOS/" + *name;
-    Fd executable = open_file(macos.get(), *name);
+    FileDescriptor executable = open_file(macos.get(), *name);
     if (!executable) return not_a_bundle(shown + " is not a file");
     struct stat st;
     const mode_t needed = run_by == RunBy::Owner ? S_IXUSR : S_IXUSR | S_IXGRP | S_IXOTH;

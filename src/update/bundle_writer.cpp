@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "base/file_descriptor.hpp"
 #include "base/os_error.hpp"
 
 namespace orvane::update {
@@ -14,28 +15,6 @@ namespace orvane::update {
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes, reporting the close's own failure.
-    int close() {
-        const int r = ::close(std::exchange(fd_, -1));
-        return r == 0 ? 0 : errno;
-    }
-
-  private:
-    int fd_;
-};
 
 Error refused(std::string_view name, std::string_view reason) {
     return Error{"refused archive entry `" + std::string(name) + "`: " + std::string(reason)};
@@ -57,8 +36,9 @@ Error taken(std::string_view name, int folder, const std::string& last) {
 
 // Opens the folder that holds the entry's last component, one component at a time and never
 // through a link; missing folders are made on the way (mode 0777 less the umask) when `make`.
-Result<Fd> open_parent(int root, std::string_view name, const InnerPath& path, bool make) {
-    Fd folder(fcntl(root, F_DUPFD_CLOEXEC, 0));
+Result<FileDescriptor> open_parent(int root, std::string_view name, const InnerPath& path,
+                                   bool make) {
+    FileDescriptor folder(fcntl(root, F_DUPFD_CLOEXEC, 0));
     if (folder.get() < 0) return write_failure(name, errno);
     for (size_t i = 0; i + 1 < path.size(); ++i) {
         const char* part = path[i].c_str();
@@ -74,7 +54,7 @@ Result<Fd> open_parent(int root, std::string_view name, const InnerPath& path, b
             if (errno == ENOTDIR) return refused(name, "a folder on its path is a file");
             return write_failure(name, errno);
         }
-        folder = Fd(next);
+        folder = FileDescriptor(next);
     }
     return folder;
 }
@@ -127,8 +107,8 @@ Status BundleWriter::file(std::string_view name, const InnerPath& path, mode_t m
     auto parent = open_parent(root_, name, path, true);
     if (!parent) return parent.error();
     const std::string& last = path.back();
-    Fd out(openat(parent->get(), last.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  0600));
+    FileDescriptor out(openat(parent->get(), last.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0) {
         if (errno == EEXIST) return taken(name, parent->get(), last);
         return write_failure(name, errno);
@@ -195,11 +175,11 @@ Status BundleWriter::finish(mode_t default_root_mode) {
                      [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     for (const auto& [path, attributes] : order) {
         const std::string name = path.empty() ? "." : path.back();
-        Fd folder(path.empty() ? fcntl(root_, F_DUPFD_CLOEXEC, 0) : -1);
+        FileDescriptor folder(path.empty() ? fcntl(root_, F_DUPFD_CLOEXEC, 0) : -1);
         if (!path.empty()) {
             auto parent = open_parent(root_, name, path, false);
             if (!parent) return parent.error();
-            folder = Fd(openat(parent->get(), path.back().c_str(), kFolderFlags));
+            folder = FileDescriptor(openat(parent->get(), path.back().c_str(), kFolderFlags));
         }
         if (folder.get() < 0) return write_failure(name, errno);
         if (fchmod(folder.get(), attributes.mode & 0777) != 0) return write_failure(name, errno);

@@ -95,7 +95,7 @@ void remove_leftovers(const fs::path& folder, const std::string& prefix) {
 }
 
 struct Temporary {
-    Descriptor fd;
+    FileDescriptor fd;
     std::optional<fs::path> name;  // absent while the file has no name yet
 };
 
@@ -103,13 +103,13 @@ struct Temporary {
 // before the rename leaves nothing behind; else created under a name of its own.
 Result<Temporary> create_temporary(const fs::path& folder, const std::string& prefix) {
     int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
-    if (fd >= 0) return Temporary{Descriptor(fd), std::nullopt};
+    if (fd >= 0) return Temporary{FileDescriptor(fd), std::nullopt};
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         return system_error("failed to create a file in", folder, errno);
     for (int attempt = 0; attempt < 100; ++attempt) {
         fs::path name = folder / (prefix + random_suffix());
         fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
-        if (fd >= 0) return Temporary{Descriptor(fd), name};
+        if (fd >= 0) return Temporary{FileDescriptor(fd), name};
         if (errno != EEXIST) return system_error("failed to create", name, errno);
     }
     return system_error("failed to create a file in", folder, EEXIST);
@@ -128,7 +128,7 @@ Result<fs::path> name_temporary(int fd, const fs::path& folder, const std::strin
 }
 
 Status flush_folder(const fs::path& folder) {
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) return system_error("failed to open", folder, errno);
     // Some file systems cannot flush a folder; the rename is then as safe as they make it.
     if (::fsync(dir.get()) != 0 && errno != EINVAL)

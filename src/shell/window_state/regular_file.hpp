@@ -4,25 +4,11 @@
 
 #include <filesystem>
 #include <string>
-#include <utility>
 
+#include "base/file_descriptor.hpp"
 #include "base/result.hpp"
 
 namespace orvane::shell::window_state {
-
-// A file descriptor, closed when it goes out of scope.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor();
-    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
-    Descriptor& operator=(Descriptor&&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
 
 // The error of a system call on `path`, as "<what> <path>: <reason>".
 Error system_error(const char* what, const std::filesystem::path& path, int error);
@@ -35,6 +21,7 @@ Error not_a_regular_file(const std::filesystem::path& path);
 // it is put there while this runs, without being opened at all; what decides is the opened
 // descriptor, so that a file swapped for something else after the look at the path is refused
 // all the same.
-Result<Descriptor> open_regular_file(const std::filesystem::path& path, int flags, mode_t mode = 0);
+Result<FileDescriptor> open_regular_file(const std::filesystem::path& path, int flags,
+                                         mode_t mode = 0);
 
 }  // namespace orvane::shell::window_state
