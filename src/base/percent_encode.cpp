@@ -6,9 +6,10 @@ void append_percent_encoded(std::string& out, std::string_view text, EncodeSet s
     // The bytes between two that need encoding go in as one run.
     size_t run = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (!in_encode_set(static_cast<unsigned char>(text[i]), set)) continue;
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (!in_encode_set(byte, set)) continue;
         out.append(text.data() + run, i - run);
-        append_percent_encoded(out, text[i], set);
+        append_escaped(out, byte);
         run = i + 1;
     }
     out.append(text.data() + run, text.size() - run);

@@ -54,16 +54,20 @@ inline bool in_encode_set(unsigned char byte, EncodeSet set) {
     return (percent_encode_detail::kTable[byte] >> static_cast<unsigned>(set)) & 1u;
 }
 
-// Appends one byte, as "%" and two upper-case hex digits when it is in the set.
-inline void append_percent_encoded(std::string& out, char c, EncodeSet set) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (!in_encode_set(byte, set)) {
-        out += c;
-        return;
-    }
+// Appends the byte as "%" and two upper-case hex digits.
+inline void append_escaped(std::string& out, unsigned char byte) {
     constexpr char kHex[] = "0123456789ABCDEF";
     const char escaped[] = {'%', kHex[byte >> 4], kHex[byte & 0xF]};
     out.append(escaped, 3);
+}
+
+// Appends one byte, escaped when it is in the set.
+inline void append_percent_encoded(std::string& out, char c, EncodeSet set) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (in_encode_set(byte, set))
+        append_escaped(out, byte);
+    else
+        out += c;
 }
 
 void append_percent_encoded(std::string& out, std::string_view text, EncodeSet set);
