@@ -35,16 +35,12 @@ std::optional<std::string> name_owner(GDBusConnection* bus, int timeout_ms) {
     return std::string(owner);
 }
 
-struct Answer {
-    std::string server;  // the unique name of the server that answered
-    std::vector<std::string> capabilities;
-};
-
 // Asks `destination` what it can do. Only an answer from the server itself counts: a
 // time-out, or an error the bus sends in its place (no one has the name, or its owner left
 // without answering), is no answer.
-std::optional<Answer> ask_capabilities(GDBusConnection* bus, const std::string& destination,
-                                       int timeout_ms) {
+std::optional<DbusNotifier::Answer> ask_capabilities(GDBusConnection* bus,
+                                                     const std::string& destination,
+                                                     int timeout_ms) {
     auto message =
         adopt(g_dbus_message_new_method_call(destination.c_str(), kPath, kName, "GetCapabilities"));
     auto reply = adopt(g_dbus_connection_send_message_with_reply_sync(
@@ -52,7 +48,7 @@ std::optional<Answer> ask_capabilities(GDBusConnection* bus, const std::string& 
     if (!reply) return std::nullopt;
     const char* sender = g_dbus_message_get_sender(reply.get());
     if (!sender || std::strcmp(sender, kBus) == 0) return std::nullopt;
-    Answer answer{sender, {}};
+    DbusNotifier::Answer answer{sender, {}};
     // An error of the server's own, or an answer of another shape: it announces nothing.
     GVariant* body = g_dbus_message_get_body(reply.get());
     if (g_dbus_message_get_message_type(reply.get()) != G_DBUS_MESSAGE_TYPE_METHOD_RETURN ||
@@ -98,17 +94,13 @@ GVariant* notify_parameters(const NotifyCall& call) {
 DbusNotifier::Server DbusNotifier::server(GDBusConnection* bus) {
     const auto owner = name_owner(bus, timeout_ms_);
     std::lock_guard lock(mutex_);
-    if (owner && owner == answered_by_) return {*owner, capabilities_};
-    answered_by_.reset();
-    capabilities_.reset();
+    if (owner && answered_ && *owner == answered_->server) return {*owner, answered_->capabilities};
     // With no owner the name itself is asked, which a bus that starts servers on demand
     // answers by starting one; the answer names it.
     const std::string destination = owner.value_or(kName);
-    auto answer = ask_capabilities(bus, destination, timeout_ms_);
-    if (!answer) return {destination, std::nullopt};
-    answered_by_ = answer->server;
-    capabilities_ = std::move(answer->capabilities);
-    return {answer->server, capabilities_};
+    answered_ = ask_capabilities(bus, destination, timeout_ms_);
+    if (!answered_) return {destination, std::nullopt};
+    return {answered_->server, answered_->capabilities};
 }
 
 Status DbusNotifier::notify(const MakeNotifyCall& make) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/notifier.hpp"
 
@@ -23,6 +24,13 @@ class DbusNotifier : public Notifier {
     // notification asks again.
     Status notify(const MakeNotifyCall& make) override;
 
+  public:
+    // A server's answer: its unique name and what it can do.
+    struct Answer {
+        std::string server;
+        std::vector<std::string> capabilities;
+    };
+
   private:
     struct Server {
         std::string destination;
@@ -32,8 +40,7 @@ class DbusNotifier : public Notifier {
 
     int timeout_ms_;
     std::mutex mutex_;
-    std::optional<std::string> answered_by_;  // the unique name of the server that answered
-    Capabilities capabilities_;               // what it answered
+    std::optional<Answer> answered_;  // the server that answered last, and what it can do
 };
 
 // The Notify call's parameters, (susssasa{sv}i), floating.
