@@ -2,6 +2,7 @@
 
 #include "base/json_describe.hpp"
 #include "base/strict_json.hpp"
+#include "config/json_values.hpp"
 
 namespace orvane::shell {
 
@@ -18,22 +19,13 @@ Result<const json*> member(const json& object, const char* name) {
 Result<uint32_t> read_u32(const json& object, const char* name) {
     auto value = member(object, name);
     if (!value) return value.error();
-    const json& v = **value;
-    if (v.is_number_integer() && !v.is_number_unsigned()) {
-        return Error{"invalid value: integer `" + v.dump() + "`, expected u32"};
-    }
-    if (!v.is_number_unsigned()) return invalid_json_type(v, "u32");
-    uint64_t n = v.get<uint64_t>();
-    if (n > UINT32_MAX)
-        return Error{"invalid value: integer `" + std::to_string(n) + "`, expected u32"};
-    return static_cast<uint32_t>(n);
+    return config::read<uint32_t>(**value);
 }
 
 Result<std::string> read_string(const json& object, const char* name) {
     auto value = member(object, name);
     if (!value) return value.error();
-    if (!(*value)->is_string()) return invalid_json_type(**value, "a string");
-    return (*value)->get<std::string>();
+    return config::read<std::string>(**value);
 }
 
 bool is_header_name(const std::string& name) {
