@@ -182,8 +182,7 @@ void Bridge::hold(const PageDocument& document, const host::Headers& headers,
         oldest->give_up();
 }
 
-template <class Gone>
-void Bridge::release_held_where(Gone gone) {
+void Bridge::release(const GoneDocuments& gone) {
     std::vector<HeldRequests> released;
     {
         std::lock_guard lock(held_mutex_);
@@ -193,18 +192,7 @@ void Bridge::release_held_where(Gone gone) {
         for (const auto& held : document.requests)
             held.request->give_up();
     }
-}
-
-void Bridge::release_other_documents(const std::string& webview_label, uint64_t current) {
-    release_held_where([&](const DocumentKey& key) {
-        return key.first == webview_label && key.second != current;
-    });
-    pending_->abandon_other_documents(webview_label, current);
-}
-
-void Bridge::release_webview(const std::string& webview_label) {
-    release_held_where([&](const DocumentKey& key) { return key.first == webview_label; });
-    pending_->abandon_webview(webview_label);
+    pending_->abandon(gone);
 }
 
 size_t Bridge::held_requests(const std::string& webview_label) const {

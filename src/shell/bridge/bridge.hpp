@@ -56,11 +56,9 @@ class Bridge {
     // Transport B: a message to the ipc message handler.
     void handle_message(host::App& app, host::Webview& webview, std::string message);
 
-    // A new document has replaced the web view's last: what the ones before held goes (their
-    // held requests, and their calls in flight, whose replies will reach nothing).
-    void release_other_documents(const std::string& webview_label, uint64_t current);
-    // The web view has gone, and everything of its documents with it.
-    void release_webview(const std::string& webview_label);
+    // What documents that have gone held goes: their held requests, and their calls in flight,
+    // whose replies will reach nothing.
+    void release(const GoneDocuments& gone);
     size_t held_requests(const std::string& webview_label) const;
     size_t held_body_bytes(const std::string& webview_label) const;
     size_t calls_in_flight(const std::string& webview_label) const {
@@ -79,7 +77,6 @@ class Bridge {
         std::deque<Held> requests;
         size_t bytes = 0;
     };
-    using DocumentKey = std::pair<std::string, uint64_t>;
 
     // The key, page context and access checks, which need no body. Gives the scopes of an
     // admitted call; nothing when the call was refused (through `responder`) or dropped.
@@ -91,8 +88,6 @@ class Bridge {
     bool body_key_matches(const host::Headers& headers) const;
     void hold(const PageDocument& document, const host::Headers& headers, host::SchemeBody* body,
               std::shared_ptr<host::SchemeResponder> request);
-    template <class Gone>
-    void release_held_where(Gone gone);
 
     BridgeSettings settings_;
     std::shared_ptr<PendingReplies> pending_ = std::make_shared<PendingReplies>();

@@ -31,16 +31,9 @@ std::optional<ChannelPayload> ChannelDataQueues::take(const PageDocument& docume
     return payload;
 }
 
-void ChannelDataQueues::drop_other_documents(const std::string& webview_label, uint64_t current) {
+void ChannelDataQueues::drop(const GoneDocuments& gone) {
     std::lock_guard lock(mutex_);
-    std::erase_if(queues_, [&](const auto& entry) {
-        return entry.first.first == webview_label && entry.first.second != current;
-    });
-}
-
-void ChannelDataQueues::drop(const std::string& webview_label) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(queues_, [&](const auto& entry) { return entry.first.first == webview_label; });
+    std::erase_if(queues_, [&](const auto& entry) { return gone(entry.first); });
 }
 
 size_t ChannelDataQueues::size(const std::string& webview_label) const {

@@ -33,9 +33,7 @@ class ChannelDataQueues {
   public:
     uint32_t store(const PageDocument& document, ChannelPayload payload);
     std::optional<ChannelPayload> take(const PageDocument& document, uint32_t id);
-    // Drops the queues of the web view's documents other than `current`.
-    void drop_other_documents(const std::string& webview_label, uint64_t current);
-    void drop(const std::string& webview_label);
+    void drop(const GoneDocuments& gone);
     size_t size(const std::string& webview_label) const;
 
   private:
@@ -43,9 +41,8 @@ class ChannelDataQueues {
         uint32_t next = 0;
         std::map<uint32_t, ChannelPayload> payloads;
     };
-    using Key = std::pair<std::string, uint64_t>;
     mutable std::mutex mutex_;
-    std::map<Key, Queue> queues_;
+    std::map<DocumentKey, Queue> queues_;
 };
 
 // A one-way stream of messages from a command to a callback of the document that gave it. Letting

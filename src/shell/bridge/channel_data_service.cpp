@@ -32,10 +32,7 @@ void ChannelDataService::on_page_load(host::App&, host::Webview& webview,
                                       host::PageLoadEvent event) {
     if (event != host::PageLoadEvent::Committed) return;
     // A new document: nothing of the ones before may reach it, or outlive them.
-    const uint64_t current = webview.document();
-    bridge_->release_other_documents(webview.label(), current);
-    queues_->drop_other_documents(webview.label(), current);
-    listeners_->forget_other_documents(webview.label(), current);
+    release({webview.label(), webview.document()});
 }
 
 void ChannelDataService::on_run_event(host::App&, host::RunEvent& event) {
@@ -44,9 +41,13 @@ void ChannelDataService::on_run_event(host::App&, host::RunEvent& event) {
         return;
     }
     // A window is made of one web view bearing its label.
-    bridge_->release_webview(event.label);
-    queues_->drop(event.label);
-    listeners_->forget_webview(event.label);
+    release({event.label, std::nullopt});
+}
+
+void ChannelDataService::release(const GoneDocuments& gone) {
+    bridge_->release(gone);
+    queues_->drop(gone);
+    listeners_->forget(gone);
 }
 
 }  // namespace orvane::shell

@@ -26,6 +26,8 @@ class ChannelDataService : public host::Service {
     void on_run_event(host::App& app, host::RunEvent& event) override;
 
   private:
+    // Everything the bridge, the queues and the listeners hold for the documents that have gone.
+    void release(const GoneDocuments& gone);
     std::shared_ptr<Bridge> bridge_;
     std::shared_ptr<ChannelDataQueues> queues_;
     std::shared_ptr<EventListeners> listeners_;

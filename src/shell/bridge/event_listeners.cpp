@@ -103,19 +103,9 @@ void EventListeners::emit_window_event(const std::weak_ptr<host::App>& app,
     });
 }
 
-void EventListeners::forget_other_documents(const std::string& webview_label, uint64_t current) {
+void EventListeners::forget(const GoneDocuments& gone) {
     std::lock_guard lock(mutex_);
-    std::erase_if(listeners_, [&](const auto& entry) {
-        return entry.second.document.webview == webview_label &&
-               entry.second.document.load != current;
-    });
-}
-
-void EventListeners::forget_webview(const std::string& webview_label) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(listeners_, [&](const auto& entry) {
-        return entry.second.document.webview == webview_label;
-    });
+    std::erase_if(listeners_, [&](const auto& entry) { return gone(entry.second.document); });
 }
 
 size_t EventListeners::size() const {

@@ -37,9 +37,7 @@ class EventListeners {
     void emit_window_event(const std::weak_ptr<host::App>& app, const std::string& window_label,
                            const std::string& event, const nlohmann::json& payload);
 
-    // Forgets the listeners of the web view's documents other than `current`.
-    void forget_other_documents(const std::string& webview_label, uint64_t current);
-    void forget_webview(const std::string& webview_label);
+    void forget(const GoneDocuments& gone);
     size_t size() const;
     bool has_listener(const std::string& event, const EventTarget& window_target) const;
     // Whether a window event of that name would reach any listener (the rule of

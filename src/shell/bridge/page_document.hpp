@@ -3,8 +3,10 @@
 #include <compare>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/app.hpp"
 #include "host/command.hpp"
@@ -27,6 +29,24 @@ struct PageDocument {
     std::string token;
 
     auto operator<=>(const PageDocument&) const = default;
+};
+
+// A document as tables key what they hold for it: its web view and its identity there.
+using DocumentKey = std::pair<std::string, uint64_t>;
+
+// The documents of a web view that have gone: when a new one is committed, all but `current`;
+// when the web view itself goes, all of them (no `current`).
+struct GoneDocuments {
+    std::string webview;
+    std::optional<uint64_t> current;
+
+    bool operator()(const std::string& label, uint64_t load) const {
+        return label == webview && load != current;
+    }
+    bool operator()(const DocumentKey& key) const { return (*this)(key.first, key.second); }
+    bool operator()(const PageDocument& document) const {
+        return (*this)(document.webview, document.load);
+    }
 };
 
 // The mark a call carries, when it has the form the bridge script gives it; else empty.

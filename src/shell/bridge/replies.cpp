@@ -98,8 +98,7 @@ void PendingReplies::remove(const DocumentResponder* responder) {
     calls_.erase(responder);
 }
 
-template <class Gone>
-void PendingReplies::abandon_where(Gone gone) {
+void PendingReplies::abandon(const GoneDocuments& gone) {
     std::vector<Call> abandoned;
     {
         std::lock_guard lock(mutex_);
@@ -110,16 +109,6 @@ void PendingReplies::abandon_where(Gone gone) {
     for (const auto& call : abandoned) {
         if (auto live = call.responder.lock()) live->abandon();
     }
-}
-
-void PendingReplies::abandon_other_documents(const std::string& webview, uint64_t current) {
-    abandon_where([&](const PageDocument& document) {
-        return document.webview == webview && document.load != current;
-    });
-}
-
-void PendingReplies::abandon_webview(const std::string& webview) {
-    abandon_where([&](const PageDocument& document) { return document.webview == webview; });
 }
 
 size_t PendingReplies::size(const std::string& webview) const {

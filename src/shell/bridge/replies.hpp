@@ -58,17 +58,13 @@ class DocumentResponder : public host::CallResponder {
 class PendingReplies : public std::enable_shared_from_this<PendingReplies> {
   public:
     void add(const std::shared_ptr<DocumentResponder>& responder);
-    // Abandons the unanswered calls of the web view's documents other than `current`.
-    void abandon_other_documents(const std::string& webview, uint64_t current);
-    // Abandons every unanswered call of the web view (it has gone).
-    void abandon_webview(const std::string& webview);
+    // Abandons the unanswered calls of the documents that have gone.
+    void abandon(const GoneDocuments& gone);
     size_t size(const std::string& webview) const;
 
   private:
     friend class DocumentResponder;
     void remove(const DocumentResponder* responder);
-    template <class Gone>
-    void abandon_where(Gone gone);
 
     struct Call {
         PageDocument document;

@@ -19,18 +19,7 @@ std::shared_ptr<Channel> MenuHandlers::find(const std::string& item_id) const {
     return it == handlers_.end() ? nullptr : it->second;
 }
 
-void MenuHandlers::release_webview(const std::string& webview_label) {
-    release_where([&](const PageDocument& document) { return document.webview == webview_label; });
-}
-
-void MenuHandlers::release_other_documents(const std::string& webview_label, uint64_t current) {
-    release_where([&](const PageDocument& document) {
-        return document.webview == webview_label && document.load != current;
-    });
-}
-
-template <class Gone>
-void MenuHandlers::release_where(Gone gone) {
+void MenuHandlers::release(const GoneDocuments& gone) {
     std::vector<std::shared_ptr<Channel>> released;
     {
         std::lock_guard lock(mutex_);

@@ -17,14 +17,11 @@ class MenuHandlers {
   public:
     void add(const std::string& item_id, std::shared_ptr<Channel> channel);
     std::shared_ptr<Channel> find(const std::string& item_id) const;
-    void release_webview(const std::string& webview_label);
-    // Lets go of the channels of the web view's documents other than `current`.
-    void release_other_documents(const std::string& webview_label, uint64_t current);
+    // Lets go of the channels of the documents that have gone.
+    void release(const GoneDocuments& gone);
     size_t size() const;
 
   private:
-    template <class Gone>
-    void release_where(Gone gone);
     mutable std::mutex mutex_;
     std::map<std::string, std::shared_ptr<Channel>> handlers_;
 };

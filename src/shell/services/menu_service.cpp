@@ -426,7 +426,7 @@ bool MenuService::handle_command(host::App& app, host::CommandCall& call) {
 void MenuService::on_page_load(host::App&, host::Webview& webview, host::PageLoadEvent event) {
     // The menus stay where they are; their activations reach no later document.
     if (event == host::PageLoadEvent::Committed)
-        handlers_->release_other_documents(webview.label(), webview.document());
+        handlers_->release({webview.label(), webview.document()});
 }
 
 void MenuService::on_run_event(host::App& app, host::RunEvent& event) {
@@ -448,7 +448,8 @@ void MenuService::on_run_event(host::App& app, host::RunEvent& event) {
         return;
     // The core still lists the window's web views while this event is dispatched.
     for (const auto& pair : app.webview_windows()) {
-        if (pair.window->label() == event.label) handlers_->release_webview(pair.webview->label());
+        if (pair.window->label() == event.label)
+            handlers_->release({pair.webview->label(), std::nullopt});
     }
 }
 
