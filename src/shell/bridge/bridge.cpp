@@ -54,11 +54,12 @@ void Bridge::handle_scheme_request(host::App& app, host::Webview& webview,
     }
     auto head = read_ipc_request_head(request);
     if (!head) return responder->respond(ipc_response(500, "text/plain", head.error().message));
-    PageDocument document{webview.label(), webview.document(), document_token(head->call.headers)};
+    const PageDocument document = page_document(webview, head->call.headers);
     auto reply = scheme_call_responder(responder, document);
-    auto scopes = admit(webview, head->call, *reply);
+    const KeyKind kind = key_kind(head->call.invoke_key);
+    auto scopes = admit(webview, head->call, kind, *reply);
     if (!scopes) {
-        if (key_kind(head->call.invoke_key) == KeyKind::Wrong)
+        if (kind == KeyKind::Wrong)
             hold(document, head->call.headers, request.body.get(), std::move(responder));
         return;
     }
@@ -84,18 +85,17 @@ void Bridge::handle_message(host::App& app, host::Webview& webview, std::string 
                                       ")");
         return;
     }
-    PageDocument document{webview.label(), webview.document(), document_token(call->headers)};
-    auto reply = script_call_responder(app.weak_from_this(), std::move(document), call->callback,
-                                       call->error);
-    auto scopes = admit(webview, *call, *reply);
+    auto reply = script_call_responder(app.weak_from_this(), page_document(webview, call->headers),
+                                       call->callback, call->error);
+    auto scopes = admit(webview, *call, key_kind(call->invoke_key), *reply);
     if (!scopes) return;
     dispatch(app, webview, std::move(*call), std::move(*scopes), std::move(reply));
 }
 
 std::optional<Bridge::Scopes> Bridge::admit(host::Webview& webview, const CallRecord& call,
-                                            host::CallResponder& responder) {
+                                            KeyKind kind, host::CallResponder& responder) {
     const std::string_view key = call.command;
-    switch (key_kind(call.invoke_key)) {
+    switch (kind) {
         case KeyKind::Wrong:
             std::cerr << invoke_key_mismatch_line(call.invoke_key) << std::endl;
             return std::nullopt;

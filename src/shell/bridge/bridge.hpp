@@ -78,9 +78,10 @@ class Bridge {
         size_t bytes = 0;
     };
 
-    // The key, page context and access checks, which need no body. Gives the scopes of an
-    // admitted call; nothing when the call was refused (through `responder`) or dropped.
-    std::optional<Scopes> admit(host::Webview& webview, const CallRecord& call,
+    // The key (its kind, found once by the caller), page context and access checks, which need
+    // no body. Gives the scopes of an admitted call; nothing when the call was refused (through
+    // `responder`) or dropped.
+    std::optional<Scopes> admit(host::Webview& webview, const CallRecord& call, KeyKind kind,
                                 host::CallResponder& responder);
     void dispatch(host::App& app, const host::Webview& webview, CallRecord call, Scopes scopes,
                   std::shared_ptr<DocumentResponder> responder);

@@ -27,6 +27,10 @@ PageDocument page_document(const host::CommandCall& call) {
     return {call.webview_label, call.document, call.document_token};
 }
 
+PageDocument page_document(const host::Webview& webview, const host::Headers& headers) {
+    return {webview.label(), webview.document(), document_token(headers)};
+}
+
 std::string script_for_document(std::string_view token, const std::string& script) {
     std::string out = "if (window.__BRELO_INTERNALS__.isDocument('";
     out.reserve(out.size() + token.size() + script.size() + 8);

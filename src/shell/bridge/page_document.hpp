@@ -11,6 +11,7 @@
 #include "host/app.hpp"
 #include "host/command.hpp"
 #include "host/headers.hpp"
+#include "host/webview.hpp"
 
 namespace orvane::shell {
 
@@ -53,6 +54,8 @@ struct GoneDocuments {
 std::string document_token(const host::Headers& headers);
 
 PageDocument page_document(const host::CommandCall& call);
+// The document the web view shows now, under the mark the request carries.
+PageDocument page_document(const host::Webview& webview, const host::Headers& headers);
 
 // The script, run only in the document of that mark: a check of the mark comes first, so that in
 // any other document nothing of the script is evaluated.
