@@ -181,9 +181,10 @@ class Parser {
     }
     // A special URL's backslash is a slash.
     unsigned slashes() const { return special_ ? kSlash | kBackslash : kSlash; }
-    bool ends_authority(int c) const {
-        return c == kEof || c == '/' || c == '?' || c == '#' || (special_ && c == '\\');
-    }
+    // What ends a host, a port or a path segment: a slash, "?" or "#".
+    unsigned authority_ends() const { return slashes() | kQuestionMark | kNumberSign; }
+    bool is_slash(int c) const { return c != kEof && (kDelimiters[c] & slashes()); }
+    bool ends_authority(int c) const { return c == kEof || (kDelimiters[c] & authority_ends()); }
     void set_scheme(std::string scheme) {
         url_.scheme = std::move(scheme);
         special_ = is_special_scheme(url_.scheme);
@@ -242,12 +243,12 @@ Status Parser::set_host(std::string_view text) {
 }
 
 size_t Parser::path_segment(size_t p, State& state, bool path_only) {
-    const unsigned ends = path_only ? slashes() : slashes() | kQuestionMark | kNumberSign;
+    const unsigned ends = path_only ? slashes() : authority_ends();
     const size_t end = run_end(p, ends);
     // Percent-encoding never makes or unmakes a dot segment, so the raw text is looked at.
     const std::string_view segment = in_.substr(p, end - p);
     const int c = at(static_cast<ptrdiff_t>(end));
-    const bool slash = c == '/' || (special_ && c == '\\');
+    const bool slash = is_slash(c);
     if (is_double_dot_segment(segment)) {
         shorten_path(url_);
         if (!slash) url_.path += '/';
@@ -333,7 +334,7 @@ Result<Url> Parser::run() {
 
             case State::Relative:
                 set_scheme(base_->scheme);
-                if (c == '/' || (special_ && c == '\\')) {
+                if (is_slash(c)) {
                     state = State::RelativeSlash;
                 } else {
                     copy_authority(url_, *base_);
@@ -381,7 +382,7 @@ Result<Url> Parser::run() {
                 break;
 
             case State::Authority: {
-                const size_t end = run_end(here, slashes() | kQuestionMark | kNumberSign);
+                const size_t end = run_end(here, authority_ends());
                 const std::string_view authority = in_.substr(here, end - here);
                 const size_t at_sign = authority.rfind('@');
                 size_t host_start = here;
@@ -482,7 +483,7 @@ Result<Url> Parser::run() {
                 break;
 
             case State::FileHost: {
-                const size_t end = run_end(here, kSlash | kBackslash | kQuestionMark | kNumberSign);
+                const size_t end = run_end(here, authority_ends());
                 const std::string_view host = in_.substr(here, end - here);
                 if (is_windows_drive_letter(host)) {
                     // Read again from its start, as the path's first segment.
