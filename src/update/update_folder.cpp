@@ -80,6 +80,16 @@ void remove_entry(int parent, const std::string& name) {
     unlinkat(parent, name.c_str(), AT_REMOVEDIR);
 }
 
+// The folder opened and locked for this process alone: its descriptor, or -1 with errno set.
+int lock_folder(const std::filesystem::path& path) {
+    const int lock = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) == 0) return lock;
+    const int code = errno;
+    close(lock);
+    errno = code;
+    return -1;
+}
+
 }  // namespace
 
 std::filesystem::path system_temp_folder() {
@@ -97,10 +107,9 @@ Result<UpdateFolder> UpdateFolder::make(const std::filesystem::path& root,
             if (errno == EEXIST) continue;
             return Error{os_error_text(errno)};
         }
-        int lock = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        const int lock = lock_folder(path);
+        if (lock < 0) {
             const int code = errno;
-            if (lock >= 0) close(lock);
             remove_tree(path);
             return Error{os_error_text(code)};
         }
@@ -116,11 +125,7 @@ UpdateFolder::UpdateFolder(UpdateFolder&& other) noexcept
 }
 
 void UpdateFolder::hold_again() {
-    int lock = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0) {
-        close(lock);
-        lock = -1;
-    }
+    const int lock = lock_folder(path_);
     if (lock_ >= 0) close(lock_);
     lock_ = lock;
 }
